@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+// One keep-alive cycle with the real ping component, inside a private network whose lo holds the
+// ring hosts: the display lines of the cycle, and the icon state for an answered and an ignored
+// echo.
+#include "HostRing.h"
+#include "KeepAliveController.h"
+#include "NetNamespace.h"
+#include "Ping.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingView final : public KeepAliveView {
+ public:
+  QString HostText() const override { return host; }
+  void SetHostText(const QString& text) override { host = text; }
+  void ClearDisplay() override { lines.clear(); }
+  void AppendDisplayLine(const QString& line) override { lines.append(line); }
+  void SetPingButtonEnabled(bool enabled) override { pingEnabled = enabled; }
+  void SetCancelButtonEnabled(bool enabled) override { cancelEnabled = enabled; }
+  QString IntervalText() const override { return interval; }
+  void SetIntervalText(const QString& text) override { interval = text; }
+
+  QString host = RingHosts[0];
+  QStringList lines{""};
+  bool pingEnabled = true;
+  bool cancelEnabled = false;
+  QString interval = "10";
+};
+
+// The ping component as the controller sees it: every call goes to the real TPing.
+class ForwardToPing final : public KeepAlivePing {
+ public:
+  explicit ForwardToPing(TPing& ping) : ping_(ping) {}
+  void DnsLookup(const QString& HostName) override { ping_.DnsLookup(HostName); }
+  void CancelDnsLookup() override { ping_.CancelDnsLookup(); }
+  int32_t Ping() override { return ping_.Ping(); }
+  QString DnsResult() const override { return ping_.DnsResult(); }
+  void SetAddress(const QString& Address) override { ping_.SetAddress(Address); }
+  int32_t Size() const override { return ping_.Size(); }
+  QString HostName() const override { return ping_.HostName(); }
+  QString HostIP() const override { return ping_.HostIP(); }
+
+ private:
+  TPing& ping_;
+};
+
+class RecordingIcon final : public KeepAliveIcon {
+ public:
+  void SetState(TQvTrayIconState State) override { state = State; }
+  TQvTrayIconState state = tsDisabled;
+};
+
+// The cycle is run by hand here, not by ticks.
+class StillTimer final : public KeepAliveTimer {
+ public:
+  void SetEnabled(bool) override {}
+  void SetInterval(uint32_t) override {}
+};
+
+struct CycleCase {
+  const char* name;
+  bool echoIgnored;
+  TQvTrayIconState state;
+};
+
+class KeepAliveCycle : public testing::TestWithParam<CycleCase> {};
+
+TEST_P(KeepAliveCycle, WritesTheThreeLinesAndShowsTheOutcomeOnTheIcon) {
+  netns::Options network{.ignoreEcho = GetParam().echoIgnored};
+  for (const char* host : RingHosts) network.loopbackAddresses.push_back(host);
+  WV_IN_PRIVATE_NETWORK(network);
+
+  TPing ping(nullptr);
+  // As the main window sets it up.
+  ping.SetSize(56);
+  ping.SetTimeout(1000);
+  ping.SetTTL(64);
+  RecordingView view;
+  ForwardToPing pingSeen(ping);
+  RecordingIcon icon;
+  StillTimer timer;
+  TKeepAliveController controller(view, pingSeen, icon, timer);
+  ping.SetOnDnsLookupDone(
+      TDnsLookupDone([&](QObject*, uint16_t error) { controller.DnsLookupDone(error); }));
+  ping.SetOnEchoRequest(TNotifyEvent([&](QObject*) { controller.EchoRequest(); }));
+  ping.SetOnEchoReply(TICMPReply([&](QObject*, int32_t error) { controller.EchoReply(error); }));
+  ping.SetOnDisplay(TICMPDisplay([&](QObject*, const QString& msg) { controller.Display(msg); }));
+
+  // Not started, so the icon shows tsDisabled until the echo's outcome sets it.
+  controller.PingCycle();  // what the timer's tick runs
+
+  const QString host = RingHosts[1];
+  EXPECT_EQ(view.lines,
+            (QStringList{"Resolving host '" + host + "'", "Host '" + host + "' is " + host,
+                         "Sending 56 bytes to " + host + " (" + host + ")"}));
+  EXPECT_EQ(icon.state, GetParam().state);
+  EXPECT_TRUE(view.pingEnabled);
+  EXPECT_FALSE(view.cancelEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Echo, KeepAliveCycle,
+                         testing::Values(CycleCase{"Answered", false, tsAnimated},
+                                         CycleCase{"Ignored", true, tsEnabled}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: MIT
+#include "NetNamespace.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+extern char** environ;
+
+namespace netns {
+
+namespace {
+
+constexpr const char* TestVariable = "WV_NETNS_TEST";
+constexpr const char* ReportVariable = "WV_NETNS_REPORT_FD";
+constexpr int SetUpFailedStatus = 77;
+constexpr unsigned ChildTimeLimitSeconds = 120;  // a hung child is killed by SIGALRM
+
+std::string Failed(const std::string& what) {
+  return what + ": " + std::strerror(errno);
+}
+
+bool WriteFile(const char* path, const std::string& text) {
+  const int fd = open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return written;
+}
+
+// As root outside, uid 0 inside; the same for groups (setgroups must be denied first).
+std::string MapUserToRoot(uid_t uid, gid_t gid) {
+  if (!WriteFile("/proc/self/setgroups", "deny")) return Failed("setgroups deny");
+  if (!WriteFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")) return Failed("uid_map");
+  if (!WriteFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) return Failed("gid_map");
+  return {};
+}
+
+std::string ConfigureLoopback(const std::vector<std::string>& addresses) {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return Failed("socket");
+  std::string error;
+  ifreq request{};
+  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+  if (ioctl(fd, SIOCGIFFLAGS, &request) != 0) error = Failed("lo flags");
+  request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+  if (error.empty() && ioctl(fd, SIOCSIFFLAGS, &request) != 0) error = Failed("lo up");
+  // Each address on an alias of its own (lo:1, lo:2, ...), with a /32 mask.
+  for (size_t i = 0; error.empty() && i < addresses.size(); ++i) {
+    ifreq alias{};
+    const std::string name = "lo:" + std::to_string(i + 1);
+    std::strncpy(alias.ifr_name, name.c_str(), IFNAMSIZ - 1);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    if (inet_pton(AF_INET, addresses[i].c_str(), &address.sin_addr) != 1) {
+      error = "not an IPv4 address: " + addresses[i];
+      break;
+    }
+    std::memcpy(&alias.ifr_addr, &address, sizeof address);
+    if (ioctl(fd, SIOCSIFADDR, &alias) != 0) error = Failed("add " + addresses[i]);
+    address.sin_addr.s_addr = INADDR_NONE;
+    std::memcpy(&alias.ifr_netmask, &address, sizeof address);
+    if (error.empty() && ioctl(fd, SIOCSIFNETMASK, &alias) != 0) error = Failed("mask /32");
+  }
+  close(fd);
+  return error;
+}
+
+// Mounts a resolv.conf naming only the given server over the system's, in our mount namespace.
+std::string UseNameserver(const std::string& nameserver) {
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return Failed("private mounts");
+  char path[] = "/tmp/wv-resolv-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return Failed("resolv.conf");
+  const std::string text = "nameserver " + nameserver + "\noptions attempts:1 timeout:30\n";
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  const bool mounted = written && mount(path, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
+  const std::string error = mounted ? "" : Failed("bind resolv.conf");
+  unlink(path);
+  return error;
+}
+
+// Takes CAP_NET_RAW out of every set, so that neither we nor what we exec can open raw sockets.
+std::string DropRawSockets() {
+  if (prctl(PR_CAPBSET_DROP, CAP_NET_RAW, 0, 0, 0) != 0) return Failed("drop CAP_NET_RAW");
+  prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return Failed("capget");
+  for (auto& set : data) {
+    set.effective &= ~(1u << CAP_NET_RAW);
+    set.permitted &= ~(1u << CAP_NET_RAW);
+    set.inheritable &= ~(1u << CAP_NET_RAW);
+  }
+  if (syscall(SYS_capset, &header, data) != 0) return Failed("capset");
+  return {};
+}
+
+std::string CurrentTestName() {
+  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+  return std::string(test->test_suite_name()) + "." + test->name();
+}
+
+// Records travel from the child as four NUL-terminated fields: kind, file, line, message.
+// Kinds: B (the body began inside), F (a failure), S (a skip).
+void WriteRecord(int fd, char kind, const char* file, int line, const char* message) {
+  std::string record(1, kind);
+  record += '\0';
+  record += (file ? file : "");
+  record += '\0';
+  record += std::to_string(line);
+  record += '\0';
+  record += message;
+  record += '\0';
+  [[maybe_unused]] const ssize_t written = write(fd, record.data(), record.size());
+}
+
+class ReportToParent final : public testing::EmptyTestEventListener {
+ public:
+  explicit ReportToParent(int fd) : fd_(fd) {}
+  void OnTestPartResult(const testing::TestPartResult& result) override {
+    WriteRecord(fd_, result.skipped() ? 'S' : 'F', result.file_name(), result.line_number(),
+                result.message());
+  }
+
+ private:
+  int fd_;
+};
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t length = read(fd, buffer, sizeof buffer);
+    if (length > 0)
+      text.append(buffer, static_cast<size_t>(length));
+    else if (length == 0 || errno != EINTR)
+      return text;
+  }
+}
+
+struct ChildRecord {
+  char kind;
+  std::string file;
+  int line;
+  std::string message;
+};
+
+std::vector<ChildRecord> ParseRecords(const std::string& text) {
+  std::vector<std::string> fields;
+  std::istringstream stream(text);
+  for (std::string field; std::getline(stream, field, '\0');) fields.push_back(field);
+  std::vector<ChildRecord> records;
+  for (size_t i = 0; i + 3 < fields.size(); i += 4)
+    records.push_back(
+        {fields[i][0], fields[i + 1], std::atoi(fields[i + 2].c_str()), fields[i + 3]});
+  return records;
+}
+
+}  // namespace
+
+std::string EnterPrivateNetwork(const Options& options) {
+  const uid_t uid = geteuid();
+  const gid_t gid = getegid();
+  int namespaces = CLONE_NEWNET;
+  if (!options.nameserver.empty()) namespaces |= CLONE_NEWNS;
+  if (uid != 0) namespaces |= CLONE_NEWUSER;
+  if (unshare(namespaces) != 0) return Failed("unshare");
+  std::string error;
+  if (uid != 0) error = MapUserToRoot(uid, gid);
+  if (error.empty()) error = ConfigureLoopback(options.loopbackAddresses);
+  // A new namespace admits no group ("1 0"); only gid 0 exists inside to admit.
+  if (error.empty() && options.datagramSockets &&
+      !WriteFile("/proc/sys/net/ipv4/ping_group_range", "0 0"))
+    error = Failed("ping_group_range");
+  if (error.empty() && options.ignoreEcho &&
+      !WriteFile("/proc/sys/net/ipv4/icmp_echo_ignore_all", "1"))
+    error = Failed("icmp_echo_ignore_all");
+  if (error.empty() && !options.nameserver.empty()) error = UseNameserver(options.nameserver);
+  if (error.empty() && !options.rawSockets) error = DropRawSockets();
+  return error;
+}
+
+bool InPrivateNetwork() {
+  const char* test = std::getenv(TestVariable);
+  const char* report = std::getenv(ReportVariable);
+  if (!test || !report || CurrentTestName() != test) return false;
+  static const bool reporting = [report] {
+    const int fd = std::atoi(report);
+    WriteRecord(fd, 'B', "", 0, "");
+    testing::UnitTest::GetInstance()->listeners().Append(new ReportToParent(fd));
+    return true;
+  }();
+  return reporting;
+}
+
+void RunInPrivateNetwork(const Options& options) {
+  const std::string name = CurrentTestName();
+  int setUp[2], report[2];
+  ASSERT_EQ(pipe2(setUp, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+
+  // Everything the child needs is made before fork: after it, only the namespace set-up runs.
+  std::vector<std::string> strings{"/proc/self/exe", "--gtest_filter=" + name, "--gtest_brief=1",
+                                   std::string(TestVariable) + "=" + name,
+                                   std::string(ReportVariable) + "=" + std::to_string(report[1])};
+  char* argv[] = {strings[0].data(), strings[1].data(), strings[2].data(), nullptr};
+  std::vector<char*> envp{strings[3].data(), strings[4].data()};
+  for (char** variable = environ; *variable; ++variable) envp.push_back(*variable);
+  envp.push_back(nullptr);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0) << std::strerror(errno);
+  if (child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    alarm(ChildTimeLimitSeconds);
+    const std::string error = EnterPrivateNetwork(options);
+    if (error.empty() && fcntl(report[1], F_SETFD, 0) == 0) execve(argv[0], argv, envp.data());
+    const std::string why = error.empty() ? Failed("exec") : error;
+    [[maybe_unused]] const ssize_t written = write(setUp[1], why.data(), why.size());
+    _exit(SetUpFailedStatus);
+  }
+  close(setUp[1]);
+  close(report[1]);
+  const std::string setUpError = ReadAll(setUp[0]);
+  const std::vector<ChildRecord> records = ParseRecords(ReadAll(report[0]));
+  close(setUp[0]);
+  close(report[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+
+  if (!setUpError.empty()) GTEST_SKIP() << "no private network namespace: " << setUpError;
+  bool began = false, failed = false;
+  std::string skipped;
+  for (const ChildRecord& record : records) {
+    if (record.kind == 'B') began = true;
+    if (record.kind == 'S') skipped = record.message;
+    if (record.kind == 'F') {
+      failed = true;
+      ADD_FAILURE_AT(record.file.c_str(), record.line)
+          << "in the private network: " << record.message;
+    }
+  }
+  if (WIFSIGNALED(status))
+    ADD_FAILURE() << "the test in the private network died of signal " << WTERMSIG(status)
+                  << (WTERMSIG(status) == SIGALRM ? " (it hung)" : "");
+  else if (!began)
+    ADD_FAILURE() << "the test did not run in the private network";
+  else if (WEXITSTATUS(status) != 0 && !failed)
+    ADD_FAILURE() << "the test in the private network exited with " << WEXITSTATUS(status);
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+}  // namespace netns

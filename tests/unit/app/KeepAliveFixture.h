@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+// The controller with a window made of plain data, a scripted ping component, and the real
+// interval timer on the fake clock, wired as the main window wires them.
+#pragma once
+
+#include "Exceptions.h"
+#include "FakeErrorReport.h"
+#include "FakeTimerSystem.h"
+#include "HostRing.h"
+#include "IntervalTimer.h"
+#include "KeepAliveController.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+template <class Call>
+QString ExceptionMessageOf(Call call) {
+  try {
+    call();
+  } catch (const Exception& error) {
+    return error.Message();
+  }
+  return "(nothing thrown)";
+}
+
+struct FakeView final : KeepAliveView {
+  QString HostText() const override { return host; }
+  void SetHostText(const QString& text) override { host = text; }
+  void ClearDisplay() override { lines.clear(); }
+  void AppendDisplayLine(const QString& line) override { lines.append(line); }
+  void SetPingButtonEnabled(bool enabled) override { pingEnabled = enabled; }
+  void SetCancelButtonEnabled(bool enabled) override { cancelEnabled = enabled; }
+  QString IntervalText() const override { return interval; }
+  void SetIntervalText(const QString& text) override { interval = text; }
+
+  // The window's values at start.
+  QString host = RingHosts[0];
+  QStringList lines{""};
+  bool pingEnabled = true;
+  bool cancelEnabled = false;
+  QString interval = "10";
+};
+
+// Behaves as the ping component does towards its handlers: a lookup that resolves reports before
+// DnsLookup returns; Ping raises the request and the reply, or only a display text when the
+// echo cannot be sent.
+struct FakePing final : KeepAlivePing {
+  enum Lookup { Resolves, Fails, Pends };
+
+  void DnsLookup(const QString& host) override {
+    lookups.append(host);
+    if (!lookupException.isEmpty()) throw Exception(std::exchange(lookupException, {}));
+    if (lookup == Pends) {
+      pending = true;
+      return;
+    }
+    dnsResult = lookup == Resolves ? host : QString();
+    controller->DnsLookupDone(lookup == Resolves ? 0 : 11001);
+  }
+  void CancelDnsLookup() override {
+    ++cancels;
+    if (!cancelException.isEmpty()) throw Exception(cancelException);
+    if (!std::exchange(pending, false)) return;
+    controller->DnsLookupDone(10004);
+  }
+  int32_t Ping() override {
+    pinged.append(address);
+    if (!sendFailure.isEmpty()) {
+      controller->Display(sendFailure);
+      return 0;
+    }
+    controller->EchoRequest();
+    controller->EchoReply(replies);
+    return replies;
+  }
+  QString DnsResult() const override { return dnsResult; }
+  void SetAddress(const QString& text) override { address = text; }
+  int32_t Size() const override { return 56; }
+  QString HostName() const override { return address; }
+  QString HostIP() const override { return address; }
+
+  TKeepAliveController* controller = nullptr;
+  Lookup lookup = Resolves;
+  int32_t replies = 1;
+  QString sendFailure;      // when set, Ping only displays it
+  QString lookupException;  // thrown by the next DnsLookup
+  QString cancelException;  // thrown by every CancelDnsLookup
+  QStringList lookups;
+  QStringList pinged;
+  QString dnsResult;
+  QString address;
+  bool pending = false;
+  int cancels = 0;
+};
+
+struct FakeIcon final : KeepAliveIcon {
+  void SetState(TQvTrayIconState state) override { states.push_back(state); }
+  std::vector<TQvTrayIconState> states;
+};
+
+class KeepAliveTest : public testing::Test {
+ protected:
+  KeepAliveTest() {
+    clock.SetNow(0);
+    ping.controller = &controller;
+    timer.SetInterval(10000);
+    timer.SetOnTimer(TNotifyEvent([this](QObject*) { controller.PingCycle(); }));
+  }
+  FakeTimerSystem::Timer& PlatformTimer() { return *clock.Timers().front(); }
+
+  FakeTimerSystem clock;
+  FakeErrorReport report;
+  FakeView view;
+  FakePing ping;
+  FakeIcon icon;
+  TTimer timer{nullptr};
+  TKeepAliveController controller{view, ping, icon, timer};
+};

@@ -1,0 +1,267 @@
+// SPDX-License-Identifier: MIT
+// The main window's layout as the user meets it: places and sizes at 96 dpi, every text, the
+// hidden and default controls, the pages, the menus and the pictures on them.
+#include "SvgPicture.h"
+#include "VantorFormUi.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+
+namespace {
+
+class VantorFormLayout : public testing::Test {
+ protected:
+  VantorFormLayout() { form.setupUi(&window); }
+
+  QWidget* Control(const char* name) const {
+    auto* control = window.findChild<QWidget*>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+  // Shows the window with the design's client area of 359 x 298 below the menu bar.
+  void ShowAtDesignSize() {
+    window.resize(359, 298 + form.MainMenu1->sizeHint().height());
+    window.show();
+    QApplication::processEvents();
+  }
+  void ShowPage(QWidget* page) {
+    form.PageControl1->setCurrentWidget(page);
+    QApplication::processEvents();
+  }
+
+  QMainWindow window;
+  Ui::VantorForm form;
+};
+
+TEST_F(VantorFormLayout, PlacesEveryControlAtItsDesignPlaceInItsParent) {
+  const struct {
+    const char* name;
+    const char* parent;
+    QRect place;
+  } cases[] = {
+      {"PingButton", "ClientArea", {168, 8, 75, 21}},
+      {"DisplayMemo", "ClientArea", {8, 40, 305, 153}},
+      {"CancelButton", "ClientArea", {248, 8, 65, 21}},
+      {"BitBtn1", "Panel1", {208, 8, 73, 25}},
+      {"BitBtn2", "Panel1", {208, 32, 73, 25}},
+      {"SpeedButton1", "TabSheet2", {16, 48, 25, 25}},
+      {"SpeedButton2", "TabSheet2", {16, 88, 25, 25}},
+      {"SpeedButton3", "TabSheet2", {16, 128, 25, 25}},
+      {"SpeedButton4", "TabSheet2", {216, 48, 25, 25}},
+      {"SpeedButton5", "TabSheet2", {216, 88, 25, 25}},
+      {"SpeedButton6", "TabSheet2", {216, 128, 25, 25}},
+      {"Edit1", "TabSheet2", {160, 168, 25, 21}},
+      {"HostEdit", "TabSheet3", {8, 8, 121, 21}},
+      {"Memo2", "ScrollBox3Contents", {0, 64, 169, 480}},
+      {"Image2", "ScrollBox3Contents", {168, 64, 225, 49}},
+      {"Image3", "ScrollBox3Contents", {208, 128, 105, 65}},
+      {"Image4", "ScrollBox3Contents", {192, 200, 113, 121}},
+      {"Image7", "ScrollBox3Contents", {192, 328, 49, 33}},
+      {"Image5", "ScrollBox3Contents", {192, 408, 49, 33}},
+      {"Image6", "ScrollBox3Contents", {192, 472, 49, 33}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget* control = Control(c.name);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->parentWidget()->objectName(), QLatin1String(c.parent));
+    EXPECT_EQ(control->geometry(), c.place);
+  }
+}
+
+TEST_F(VantorFormLayout, LabelsStartAtTheirDesignPlacesWithTheirExactTexts) {
+  const struct {
+    const char* name;
+    QPoint place;
+    const char* text;
+  } cases[] = {
+      {"Label8", {48, 56}, "Every 10 sec."},    {"Label9", {48, 96}, "Every 15 sec."},
+      {"Label12", {48, 136}, "Every 5 sec."},   {"Label13", {248, 56}, "Every 20 sec."},
+      {"Label14", {248, 96}, "Every 25 sec. "}, {"Label15", {248, 136}, "Every 30 sec."},
+      {"Label10", {120, 176}, "Every "},        {"Label11", {200, 176}, "Sec. "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* label = qobject_cast<QLabel*>(Control(c.name));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->parentWidget(), form.TabSheet2);
+    EXPECT_EQ(label->pos(), c.place);
+    EXPECT_EQ(label->text(), QLatin1String(c.text));
+  }
+}
+
+TEST_F(VantorFormLayout, ShowsEveryCaptionExactly) {
+  const struct {
+    QString shown;
+    const char* expected;
+  } cases[] = {
+      {window.windowTitle(), "Wirevane V1.2"},
+      {form.PingButton->text(), "&Ping"},
+      {form.CancelButton->text(), "&Cancel"},
+      {form.BitBtn1->text(), "Start"},
+      {form.BitBtn2->text(), "Stop"},
+      {form.Panel3->text(), "Click a button to choose a time to ping. (default is 10 sec.)"},
+      {form.Panel2->text(), "Wirevane secretly pings hundreds of sites acrossed America"},
+      {form.Edit1->text(), "10"},
+      {form.HostEdit->text(), "1.1.1.1"},  // ring host 1: every start begins there
+      {form.File1->title(), "File"},
+      {form.Exit2->text(), "Exit"},
+      {form.Start1->text(), "Start"},
+      {form.Stop1->text(), "Stop"},
+      {form.Show1->text(), "Show"},
+      {form.Hide1->text(), "Hide"},
+      {form.Exit1->text(), "Exit"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.shown, QLatin1String(c.expected));
+}
+
+TEST_F(VantorFormLayout, HelpTextKeepsEveryLineWithItsSpaces) {
+  const QStringList expected = {
+      "To run Wirevane V1.2 ",
+      "connect to your internet provider",
+      "the usual way. Then left click the",
+      "gray face to start or right click for",
+      "the controls menu.",
+      "You can also click the button",
+      "with the green check mark",
+      "to start Wirevane V1.2",
+      "",
+      "",
+      "",
+      "Last click the time interval",
+      "for the amount of seconds",
+      "that you wish to use. The",
+      "defalt is every 10 seconds. ",
+      "It is recomended that you ",
+      "leave it there.",
+      "",
+      "",
+      "When the face is gray it",
+      "means that the ",
+      "Wirevane",
+      "program is open but not",
+      "connected.",
+      "",
+      "When the face is red it",
+      "means that  the",
+      "Wirevane",
+      "program is trying to",
+      "connect.",
+      "",
+      "When the face is green",
+      "it means that  the",
+      "Wirevane",
+      "program is connected!",
+  };
+  EXPECT_EQ(form.Memo2->toPlainText().split(QLatin1Char('\n')), expected);
+  EXPECT_TRUE(form.Memo2->isReadOnly());
+  // One row per line, so each paragraph stays beside its face picture.
+  EXPECT_EQ(form.Memo2->lineWrapMode(), QPlainTextEdit::NoWrap);
+}
+
+TEST_F(VantorFormLayout, PagesComeInOrderAndOpenOnTimerControls) {
+  ASSERT_EQ(form.PageControl1->count(), 3);
+  const struct {
+    QWidget* page;
+    const char* title;
+  } pages[] = {{form.TabSheet2, "Timer Controls"},
+               {form.TabSheet3, "Ping Sites"},
+               {form.TabSheet4, "Quick Help"}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(form.PageControl1->widget(i), pages[i].page);
+    EXPECT_EQ(form.PageControl1->tabText(i), QLatin1String(pages[i].title));
+  }
+  EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet2);
+}
+
+TEST_F(VantorFormLayout, ButtonsAndHiddenControlsStartInTheirDesignStates) {
+  EXPECT_TRUE(form.PingButton->isDefault());
+  EXPECT_FALSE(form.CancelButton->isEnabled());
+  EXPECT_TRUE(form.DisplayMemo->isHidden());
+  EXPECT_TRUE(form.DisplayMemo->toPlainText().isEmpty());
+  EXPECT_TRUE(form.HostEdit->isHidden());
+  EXPECT_TRUE(form.BitBtn1->font().bold());
+  EXPECT_TRUE(form.BitBtn2->font().bold());
+  EXPECT_EQ(window.font().pointSize(), 8);
+}
+
+TEST_F(VantorFormLayout, MainMenuHoldsFileExitAndNoItemHasAShortcut) {
+  EXPECT_EQ(form.MainMenu1->actions(), QList<QAction*>{form.File1->menuAction()});
+  EXPECT_EQ(form.File1->actions(), QList<QAction*>{form.Exit2});
+  EXPECT_EQ(window.menuBar(), form.MainMenu1);
+  for (QAction* item : {form.Exit2, form.Start1, form.Stop1, form.Show1, form.Hide1, form.Exit1})
+    EXPECT_TRUE(item->shortcut().isEmpty()) << item->objectName().toStdString();
+}
+
+TEST_F(VantorFormLayout, PagesCoverTheTopControlsAndTheBottomPanelHoldsItsHeight) {
+  ShowAtDesignSize();
+  ASSERT_EQ(form.ClientArea->size(), QSize(359, 298));
+  EXPECT_EQ(form.PageControl1->geometry(), QRect(0, 0, 359, 234));
+  EXPECT_EQ(form.Panel1->geometry(), QRect(0, 234, 359, 64));
+  for (QWidget* beneath : {form.PingButton, form.CancelButton}) {
+    QWidget* seen = form.ClientArea->childAt(beneath->geometry().center());
+    EXPECT_TRUE(seen == form.PageControl1 || form.PageControl1->isAncestorOf(seen))
+        << beneath->objectName().toStdString();
+  }
+}
+
+TEST_F(VantorFormLayout, AlignedControlsFollowTheWindowSize) {
+  ShowAtDesignSize();
+  window.resize(window.width() + 141, window.height() + 100);
+  QApplication::processEvents();
+  const QSize client = form.ClientArea->size();
+  EXPECT_EQ(form.Panel1->geometry(), QRect(0, client.height() - 64, client.width(), 64));
+  EXPECT_EQ(form.PageControl1->geometry(), QRect(0, 0, client.width(), client.height() - 64));
+
+  EXPECT_EQ(form.Panel3->geometry(), QRect(0, 0, form.TabSheet2->width(), 41));
+  ShowPage(form.TabSheet3);
+  EXPECT_EQ(form.Panel2->geometry(), QRect(0, 0, form.TabSheet3->width(), 41));
+  EXPECT_EQ(form.Image1->geometry(),
+            QRect(0, 41, form.TabSheet3->width(), form.TabSheet3->height() - 41));
+  ShowPage(form.TabSheet4);
+  EXPECT_EQ(form.ScrollBox3->geometry(), form.TabSheet4->rect());
+}
+
+TEST_F(VantorFormLayout, CarriesItsPicturesAtTheirOwnSizes) {
+  const struct {
+    QLabel* image;
+    QSize size;
+  } help[] = {{form.Image2, {220, 41}}, {form.Image3, {96, 61}}, {form.Image4, {108, 119}},
+              {form.Image7, {46, 33}},  {form.Image5, {49, 33}}, {form.Image6, {47, 33}}};
+  for (const auto& c : help) {
+    SCOPED_TRACE(c.image->objectName().toStdString());
+    EXPECT_EQ(c.image->pixmap().size(), c.size);
+    EXPECT_FALSE(c.image->hasScaledContents());
+    EXPECT_EQ(c.image->alignment() & (Qt::AlignTop | Qt::AlignLeft), Qt::AlignTop | Qt::AlignLeft);
+  }
+
+  EXPECT_TRUE(form.Image1->HasPicture());
+  EXPECT_TRUE(window.windowIcon().availableSizes().contains(QSize(16, 16)));
+  for (QAbstractButton* button : {form.BitBtn1, form.BitBtn2})
+    EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+}
+
+TEST_F(VantorFormLayout, SpeedButtonsCarryTheClockWithItsOwnDisabledImage) {
+  const QImage normal(QStringLiteral(":/glyphs/alarm-clock.png"));
+  const QImage disabled(QStringLiteral(":/glyphs/alarm-clock-disabled.png"));
+  ASSERT_EQ(normal.size(), QSize(16, 16));
+  ASSERT_NE(normal, disabled);
+  const auto shown = [](QToolButton* button, QIcon::Mode mode) {
+    return button->icon()
+        .pixmap(QSize(16, 16), 1.0, mode)
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  };
+  for (QToolButton* button : {form.SpeedButton1, form.SpeedButton2, form.SpeedButton3,
+                              form.SpeedButton4, form.SpeedButton5, form.SpeedButton6}) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    EXPECT_EQ(shown(button, QIcon::Normal),
+              normal.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    EXPECT_EQ(shown(button, QIcon::Disabled),
+              disabled.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  }
+}
+
+}  // namespace

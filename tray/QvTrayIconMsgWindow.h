@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// Turns the notification area's raw mouse messages into the tray icon's click, double-click,
+// move, enter and exit events and pop-up requests, and serves as its hidden window's procedure.
+#pragma once
+
+#include "IQvTrayIcon.h"
+#include "MessageWindow.h"
+#include "QvTimerManager.h"
+
+#include <QObject>
+#include <QPoint>
+
+#include <cstdint>
+
+// How long a press waits for a double click when the icon has an OnDblClick handler. A program
+// may change it; every wait reads it anew.
+extern int32_t QvTrayIconDoubleClickTime;
+
+constexpr TQvTimerInterval MouseMoveInterval = 70;  // cursor polling while over the icon
+constexpr int MouseMoveTolerance = 2;               // pixels of drift per axis still "over"
+
+constexpr uint32_t TrayCallbackMessage = WM_USER + 100;  // mouse activity on the icon
+constexpr uint32_t PostedEventMessage = WM_USER + 101;   // run the icon's pending event
+
+// Window messages the procedure answers.
+constexpr uint32_t WM_QUERYENDSESSION = 0x11;
+constexpr uint32_t WM_ENDSESSION = 0x16;
+
+// Mouse messages carried in the callback message's LParam.
+constexpr intptr_t WM_MOUSEMOVE = 0x200;
+constexpr intptr_t WM_LBUTTONDOWN = 0x201;
+constexpr intptr_t WM_LBUTTONUP = 0x202;
+constexpr intptr_t WM_LBUTTONDBLCLK = 0x203;
+constexpr intptr_t WM_RBUTTONDOWN = 0x204;
+constexpr intptr_t WM_RBUTTONUP = 0x205;
+constexpr intptr_t WM_RBUTTONDBLCLK = 0x206;
+constexpr intptr_t WM_MBUTTONDOWN = 0x207;
+constexpr intptr_t WM_MBUTTONUP = 0x208;
+constexpr intptr_t WM_MBUTTONDBLCLK = 0x209;
+
+enum TMouseButton : uint8_t { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
+
+class TQvTrayIconMsgWindow final : public QObject {
+ public:
+  // Adds the double-click wait and the mouse tracking as items 0 and 1 of the icon's manager.
+  explicit TQvTrayIconMsgWindow(IQvTrayIcon& owner);
+
+  // The procedure of the icon's hidden window.
+  void TrayIconCallback(TMessage& message);
+
+  void StartTrackingMouseMovement(QPoint point);
+  void StopTrackingMouseMovement();
+  void TrackMouseMovement(QObject* sender);
+  void StartWaitingForDoubleClick();
+  void DoClickEventAsynchronously(TQvTimerInterval delay);
+  void DoneWaitingForDoubleClick(QObject* sender);
+
+  TMouseButton ClickedMouseButton = mbLeft;
+  IQvTrayIcon& TrayIcon;
+  bool DoubleClickHasOccurred = false;
+  TQvTimerItem* WaitForClickEventTimer;
+  TQvTimerItem* MouseMoveTimer;
+  QPoint ptMousePosition;  // where the cursor was at the last reported move
+  // The mouse is taken to be over the icon: its entry was reported, or nobody asks for it.
+  bool AlreadyFiredMouseEnterEvent = false;
+
+ private:
+  void MouseNotification(intptr_t mouseMessage);
+  void MouseMove();
+  void Press(TMouseButton button);
+  void DoubleClick();
+  void RunPostedEvent();
+  void RaiseMouseEvent(TMouseMoveEvent event, QPoint point);
+};
