@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// The desktop's notification area: one small icon with a tip per record, its picture and tip
+// replaced on demand, and the mouse activity on it sent back to a message window.
+//
+// How the trays' reports become mouse messages (NotificationAreaQt.cpp, TrayReports.h):
+//   XEmbed tray             Trigger on press, DoubleClick for the second press of a double click,
+//                           MiddleClick and Context on press.
+//   StatusNotifierItem host Trigger and MiddleClick on release; a double click is two Triggers;
+//                           no context menu is exported, so a right click comes as Context.
+// Each press is sent as a move (so the receiver reads the cursor where the user clicked), the
+// button's down and its up; a double click as the left button's double click and its up.
+// A StatusNotifierItem host opens the item's menu itself (xfce4-panel, KDE), and some never
+// report a right click at all: there the record's PopupMenu is handed to the host, and a right
+// click opens it without a message. An XEmbed tray reports the right click instead.
+#pragma once
+
+#include "MessageWindow.h"
+#include "Service.h"
+
+#include <QIcon>
+#include <QMenu>
+#include <QString>
+
+#include <cstdint>
+
+enum TNotifyIconMessage : int32_t { NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2 };
+
+// Which parts of the record a call hands over.
+constexpr uint32_t NIF_MESSAGE = 1;
+constexpr uint32_t NIF_ICON = 2;
+constexpr uint32_t NIF_TIP = 4;
+
+// The longest tip the notification area takes, in characters.
+constexpr int MaxNotifyTipLength = 63;
+
+// The first MaxNotifyTipLength characters of the text, never ending in half a surrogate pair.
+inline QString NotifyTip(const QString& text) {
+  if (text.size() <= MaxNotifyTipLength) return text;
+  const bool splitsPair = text.at(MaxNotifyTipLength - 1).isHighSurrogate();
+  return text.left(splitsPair ? MaxNotifyTipLength - 1 : MaxNotifyTipLength);
+}
+
+// The mouse messages that a callback message carries in its LParam.
+namespace TrayMouseMessage {
+constexpr intptr_t Move = 0x200;
+constexpr intptr_t LeftDown = 0x201;
+constexpr intptr_t LeftUp = 0x202;
+constexpr intptr_t LeftDoubleClick = 0x203;
+constexpr intptr_t RightDown = 0x204;
+constexpr intptr_t RightUp = 0x205;
+constexpr intptr_t MiddleDown = 0x207;
+constexpr intptr_t MiddleUp = 0x208;
+}  // namespace TrayMouseMessage
+
+struct TNotifyIconData {
+  // Receives uCallbackMessage (WParam = uID, LParam = the mouse message) through Send.
+  MessageWindow* Wnd = nullptr;
+  uint32_t uID = 0;  // with Wnd, names the icon
+  uint32_t uFlags = 0;
+  uint32_t uCallbackMessage = 0;
+  QIcon hIcon;    // a null icon places an empty (transparent) picture
+  QString szTip;  // longer tips are cut to MaxNotifyTipLength
+  // The menu for hosts that open menus themselves; nullptr for none. The host shows its
+  // actions; the menu may be destroyed at any time. Taken on every add and modify.
+  QMenu* PopupMenu = nullptr;
+};
+
+class NotificationArea : public Service<NotificationArea> {
+ public:
+  virtual ~NotificationArea() = default;
+  // Adds, modifies or deletes the icon named by the record's Wnd and uID; false when the call
+  // was refused (an add of an icon that is there, a modify or delete of one that is not).
+  virtual bool NotifyIcon(TNotifyIconMessage message, const TNotifyIconData& data) = 0;
+  static NotificationArea& Default();
+};

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+// A form holding one tray icon, as the program holds it, for the desktop tests: it prints what
+// the icon raises on stdout, one line each, and takes commands on stdin.
+//   out: "ready", "click", "dblclick", "action NAME" (a menu item chosen: Start or Exit),
+//        "popup X Y W H" (the geometry of the menu when the program itself opens it)
+//   in:  "state N" (0 enabled, 1 disabled, 2 animated), "hint TEXT", "noicon" (Icon made
+//        empty), "quit"
+// The pictures are solid: red for tsEnabled, blue for tsDisabled, green frames for tsAnimated,
+// so a screenshot tells them apart. With --dblclick the icon has an OnDblClick handler.
+#include "Exceptions.h"
+#include "Qvtray95.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImageWriter>
+#include <QMenu>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <unistd.h>
+#include <cstdio>
+
+namespace {
+
+void Say(const QString& line) {
+  std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+  std::fflush(stdout);
+}
+
+QImage Solid(const QColor& colour, int size) {
+  QImage image(size, size, QImage::Format_ARGB32);
+  image.fill(colour);
+  return image;
+}
+
+QIcon SolidIcon(const QColor& colour) {
+  QIcon icon;
+  for (int size : {16, 22, 24, 32, 48, 64}) icon.addPixmap(QPixmap::fromImage(Solid(colour, size)));
+  return icon;
+}
+
+// The animation's frames, as files in the current folder.
+void WriteFrames(const QStringList& names) {
+  for (const QString& name : names) QImageWriter(name, "ico").write(Solid(QColor(0, 200, 0), 32));
+}
+
+void RunCommand(TQvTrayIcon95& icon, const QString& line) {
+  const QString command = line.section(QLatin1Char(' '), 0, 0);
+  const QString argument = line.section(QLatin1Char(' '), 1);
+  if (command == QLatin1String("state"))
+    icon.SetState(static_cast<TQvTrayIconState>(argument.toInt()));
+  else if (command == QLatin1String("hint"))
+    icon.SetHint(argument);
+  else if (command == QLatin1String("noicon"))
+    icon.SetIcon(QIcon());
+  else if (command == QLatin1String("quit"))
+    QApplication::quit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  application.setApplicationName(QStringLiteral("wirevane-tray-probe"));
+  QTemporaryDir frames;
+  QDir::setCurrent(frames.path());
+  const QStringList frameNames{"Smiley1.ico", "Smiley2.ico", "Smiley3.ico", "Smiley4.ico"};
+  WriteFrames(frameNames);
+
+  QWidget form;
+  QMenu menu(&form);
+  for (const QString& name : {QStringLiteral("Start"), QStringLiteral("Exit")})
+    QObject::connect(menu.addAction(name), &QAction::triggered, [name] { Say("action " + name); });
+  QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&menu] {
+    // Where it is once it is on the screen.
+    QMetaObject::invokeMethod(
+        &menu,
+        [&menu] {
+          const QRect at = menu.geometry();
+          Say(QStringLiteral("popup %1 %2 %3 %4")
+                  .arg(at.x())
+                  .arg(at.y())
+                  .arg(at.width())
+                  .arg(at.height()));
+        },
+        Qt::QueuedConnection);
+  });
+
+  auto* icon = new TQvTrayIcon95(&form);
+  icon->BeginLoading();
+  icon->SetIcon(SolidIcon(Qt::red));
+  icon->SetDisabledIcon(SolidIcon(Qt::blue));
+  icon->Animation().SetInterval(100);
+  icon->Animation().SetIcons(frameNames);
+  icon->SetActive(true);
+  icon->SetAutoPopup(true);
+  icon->SetHint(QStringLiteral("Wirevane probe"));
+  icon->SetOnClick(TNotifyEvent([](QObject*) { Say(QStringLiteral("click")); }));
+  if (application.arguments().contains(QStringLiteral("--dblclick")))
+    icon->SetOnDblClick(TNotifyEvent([](QObject*) { Say(QStringLiteral("dblclick")); }));
+  icon->SetPopupMenu(&menu);
+  icon->SetState(tsDisabled);
+  icon->Loaded();
+
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  QByteArray pending;
+  QObject::connect(&input, &QSocketNotifier::activated, &form, [&] {
+    char chunk[256];
+    const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (got <= 0) {  // the test has gone
+      input.setEnabled(false);
+      QApplication::quit();
+      return;
+    }
+    pending.append(chunk, got);
+    for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
+      try {
+        RunCommand(*icon, QString::fromUtf8(pending.left(end)).trimmed());
+      } catch (const Exception& error) {
+        Say(QStringLiteral("error ") + error.Message());
+      }
+    }
+  });
+  Say(QStringLiteral("ready"));
+  return application.exec();
+}

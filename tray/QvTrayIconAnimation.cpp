@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+#include "QvTrayIconAnimation.h"
+
+#include "Exceptions.h"
+#include "Qvtray95.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPixmap>
+
+TQvTrayIconAnimation::TQvTrayIconAnimation(TQvTrayIcon95& trayIcon, TQvTimerManager& timerManager)
+    : AnimationTimer(timerManager.AddTimer(
+          false, 1000, TNotifyEvent(this, &TQvTrayIconAnimation::AnimationEvent))),
+      TrayIcon(trayIcon) {}
+
+void TQvTrayIconAnimation::StartAnimation() {
+  StopAnimation();
+  FIconIndex = 0;
+  AnimationEvent(nullptr);  // the first frame at once
+  if (TrayIcon.State() != tsAnimated) return;
+  AnimationTimer->SetInterval(FInterval);
+  AnimationTimer->SetEnabled(true);
+}
+
+void TQvTrayIconAnimation::StopAnimation() {
+  AnimationTimer->SetEnabled(false);
+}
+
+void TQvTrayIconAnimation::AnimationEvent(QObject*) {
+  try {
+    TrayIcon.FireEvent(TrayIcon.OnAnimation());
+    TrayIcon.LoadCurrentIcon();
+  } catch (const EFOpenError&) {
+    // A frame that cannot be opened is skipped; any other failure keeps the index, so the
+    // next step tries the same frame again.
+  }
+  // The count is read anew: a handler may have replaced the list.
+  FIconIndex = FIconIndex < FIcons.size() - 1 ? FIconIndex + 1 : 0;
+}
+
+bool TQvTrayIconAnimation::Running() const {
+  return TrayIcon.State() == tsAnimated && TrayIcon.Active();
+}
+
+void TQvTrayIconAnimation::SetInterval(int32_t value) {
+  if (value == FInterval) return;
+  FInterval = value;
+  if (Running()) StartAnimation();
+}
+
+void TQvTrayIconAnimation::SetIcons(const QStringList& value) {
+  FIcons = value;
+  if (Running()) FIconIndex = 0;  // the frame on show stays until the next step
+}
+
+void TQvTrayIcon95::LoadAnimationIcon(int index) {
+  const QStringList& names = FAnimation->Icons();
+  if (index < 0 || index >= names.size()) return;
+  const QString& name = names.at(index);
+  try {
+    FCurrentIcon =
+        FAnimation->Options() == aoIconsAreFiles ? QvLoadIconFile(name) : QvLoadIconResource(name);
+  } catch (const EFOpenError&) {
+    // The picture on show stays.
+  }
+}
+
+namespace {
+
+// Every picture the reader finds, as one icon; a null icon when it finds none.
+QIcon ReadIcon(QImageReader& reader) {
+  QIcon icon;
+  do {
+    const QImage image = reader.read();
+    if (image.isNull()) break;
+    icon.addPixmap(QPixmap::fromImage(image));
+  } while (reader.jumpToNextImage());
+  return icon;
+}
+
+}  // namespace
+
+QIcon QvLoadIconFile(const QString& fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                          .arg(QFileInfo(fileName).absoluteFilePath(), file.errorString()));
+  QImageReader reader(&file, "ico");
+  const QIcon icon = ReadIcon(reader);
+  if (icon.isNull())
+    throw Exception(QStringLiteral("\"%1\" is not an icon: %2")
+                        .arg(QFileInfo(fileName).absoluteFilePath(), reader.errorString()));
+  return icon;
+}
+
+QString QvIconResourcePath(const QString& name) {
+  QString upper = name;
+  for (QChar& c : upper)
+    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - u'a' + u'A');
+  return QStringLiteral(":/icons/") + upper;
+}
+
+QIcon QvLoadIconResource(const QString& name) {
+  QImageReader reader(QvIconResourcePath(name));
+  return ReadIcon(reader);  // no such resource, or no icon in it: an empty icon
+}

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: MIT
+// The tray icon component: one icon in the desktop's notification area showing the picture of
+// its state, with a tip, click and mouse events, a pop-up menu and an animated state.
+#pragma once
+
+#include "Event.h"
+#include "IQvTrayIcon.h"
+#include "MessageWindow.h"
+#include "NotificationArea.h"
+#include "QvTimerManager.h"
+#include "QvTrayIconAnimation.h"
+#include "QvTrayIconMsgWindow.h"
+#include "QvTrayIconState.h"
+#include "QvWindowUtilities.h"
+
+#include <QFlags>
+#include <QIcon>
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+// Switches of the application hiding, stored as a bit mask.
+enum TQvTrayIconOption : uint8_t {
+  toMinimizeToTray = 0x01,
+  toUnclutterMarlin1TaskBar = 0x02,  // kept for stored settings; nothing consults it
+  toCloseFormsOnHideApp = 0x04,
+  toHideTaskBarIconOnShowApp = 0x08,
+};
+Q_DECLARE_FLAGS(TQvTrayIconOptions, TQvTrayIconOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TQvTrayIconOptions)
+
+// Raised before State changes while the icon is shown; the handler may change NewState, and
+// leaving it at the current state vetoes the change.
+using TQvTrayIconStateChangingEvent = TEvent<TQvTrayIconState& /*NewState*/>;
+
+// The icon's number in the notification area.
+constexpr uint32_t TrayIconID = 42;
+
+class TQvTrayIcon95 : public IQvTrayIcon {
+ public:
+  // The owner must be a form (a top-level widget); it destroys the icon with itself. Throws
+  // EInvalidOperation otherwise.
+  explicit TQvTrayIcon95(QObject* owner);
+  ~TQvTrayIcon95() override;
+
+  // The owner assigns its stored properties between BeginLoading and Loaded: meanwhile nothing
+  // reaches the notification area and State is only stored. Loaded then adds the icon once if
+  // Active was set.
+  void BeginLoading() { FLoading = true; }
+  virtual void Loaded();
+  bool Loading() const { return FLoading; }
+
+  const QIcon& Icon() const { return FIcon; }
+  void SetIcon(const QIcon& value);
+  const QIcon& DisabledIcon() const { return FDisabledIcon; }
+  void SetDisabledIcon(const QIcon& value);
+  TQvTrayIconAnimation& Animation() { return *FAnimation; }
+  bool Active() const { return FActive; }
+  void SetActive(bool value);
+  bool AutoPopup() const { return FAutoPopup; }
+  void SetAutoPopup(bool value);
+  const QString& Hint() const { return FHint; }
+  void SetHint(const QString& value);
+  TQvTrayIconOptions Options() const { return FOptions; }
+  void SetOptions(TQvTrayIconOptions value) { FOptions = value; }
+  // Forgotten by itself when the menu is destroyed.
+  QMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(QMenu* value);
+  bool ShowHint() const { return FShowHint; }
+  void SetShowHint(bool value);
+  TQvTrayIconState State() const { return FState; }
+  void SetState(TQvTrayIconState value);
+
+  const TNotifyEvent& OnAnimation() const { return FOnAnimation; }
+  void SetOnAnimation(TNotifyEvent value) { FOnAnimation = std::move(value); }
+  const TNotifyEvent& OnAppMinimize() const { return FOnAppMinimize; }
+  void SetOnAppMinimize(TNotifyEvent value) { FOnAppMinimize = std::move(value); }
+  const TNotifyEvent& OnAppRestore() const { return FOnAppRestore; }
+  void SetOnAppRestore(TNotifyEvent value) { FOnAppRestore = std::move(value); }
+  const TNotifyEvent& OnClick() const override { return FOnClick; }
+  void SetOnClick(TNotifyEvent value) { FOnClick = std::move(value); }
+  const TNotifyEvent& OnDblClick() const override { return FOnDblClick; }
+  void SetOnDblClick(TNotifyEvent value) { FOnDblClick = std::move(value); }
+  const TMouseMoveEvent& OnMouseMove() const override { return FOnMouseMove; }
+  void SetOnMouseMove(TMouseMoveEvent value) { FOnMouseMove = std::move(value); }
+  const TMouseMoveEvent& OnMouseEnter() const override { return FOnMouseEnter; }
+  void SetOnMouseEnter(TMouseMoveEvent value) { FOnMouseEnter = std::move(value); }
+  const TMouseMoveEvent& OnMouseExit() const override { return FOnMouseExit; }
+  void SetOnMouseExit(TMouseMoveEvent value) { FOnMouseExit = std::move(value); }
+  const TQvTrayIconStateChangingEvent& OnStateChanging() const { return FOnStateChanging; }
+  void SetOnStateChanging(TQvTrayIconStateChangingEvent value) {
+    FOnStateChanging = std::move(value);
+  }
+
+  void ShowIcon();
+  void HideIcon() override;
+  // Hands the current picture and tip to the notification area again.
+  void Refresh();
+  // One call of the notification area with the current picture and tip; none while loading.
+  void NotifyShell(TNotifyIconMessage message);
+
+  // Derives the picture on show from State, and re-sends it when it changed while shown.
+  void LoadCurrentIcon();
+  // Loads frame Index of the animation; a frame file that cannot be opened leaves the picture.
+  void LoadAnimationIcon(int index);
+  const QIcon& CurrentIcon() const { return FCurrentIcon; }
+
+  void FireEvent(TNotifyEvent event) override;
+  void PostEvent(TNotifyEvent event) override;
+  // Runs the event later, from the icon's window, with the given Sender. One slot: a later post
+  // replaces an earlier one that has not run yet.
+  void PostEventFromObject(TNotifyEvent event, QObject* sender);
+  TQvPostedEventSlot& PostedEventSlot() override { return FPostedEvent; }
+
+  bool ShouldDisplayPopup() override;
+  void ShowPopupAtCursor() override;
+  bool ShouldDoMouseEnterOrMouseExit() override;
+  bool ShouldDoMouseMove() override;
+  TQvTimerManager& TimerManager() override { return *FTimerManager; }
+
+  // The application object's minimize and restore notifications, taken over at construction.
+  void ApplicationMinimize(QObject* sender);
+  void ApplicationRestore(QObject* sender);
+
+ private:
+  void UpdateTip();
+  QMenu* HostMenu();
+  void ConnectSession();
+
+  TQvTimerManager* FTimerManager = nullptr;       // owned
+  TQvTrayIconMsgWindow* MessageWindow = nullptr;  // owned
+  std::unique_ptr<::MessageWindow> FHandle;       // the icon's hidden window
+  TNotifyIconData tnd;                            // the record's template; hIcon is not used
+  QIcon FCurrentIcon;
+  QIcon FIcon;
+  QIcon FDisabledIcon;
+  std::unique_ptr<TQvTrayIconAnimation> FAnimation;
+  TQvPostedEventSlot FPostedEvent;
+  bool FLoading = false;
+  bool FSessionEnding = false;
+
+  bool FActive = false;
+  bool FAutoPopup = false;
+  QString FHint;
+  TQvTrayIconState FState = tsEnabled;
+  bool FShowHint = true;
+  TQvTrayIconOptions FOptions =
+      toMinimizeToTray | toUnclutterMarlin1TaskBar | toCloseFormsOnHideApp;
+  QPointer<QMenu> FPopupMenu;
+
+  TNotifyEvent FOnAnimation;
+  TNotifyEvent FOnAppMinimize;
+  TNotifyEvent FOnAppRestore;
+  TNotifyEvent FOnClick;
+  TNotifyEvent FOnDblClick;
+  TMouseMoveEvent FOnMouseMove;
+  TMouseMoveEvent FOnMouseEnter;
+  TMouseMoveEvent FOnMouseExit;
+  TQvTrayIconStateChangingEvent FOnStateChanging;
+};
