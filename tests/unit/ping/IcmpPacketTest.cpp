@@ -220,8 +220,8 @@ TEST(IcmpPacket, AncillaryDataWithImpossibleLengthsIsIgnored) {
     std::memcpy(broken.data(), &length, sizeof length);
     EXPECT_EQ(icmp::ParseErrorQueue(broken, request, Ours).kind, Kind::Foreign) << length;
   }
-  control.resize(control.size() - 1);  // the record cut short
-  EXPECT_EQ(icmp::ParseErrorQueue(control, request, Ours).kind, Kind::Foreign);
+  const Bytes cutShort(control.begin(), control.end() - 1);
+  EXPECT_EQ(icmp::ParseErrorQueue(cutShort, request, Ours).kind, Kind::Foreign);
 }
 
 }  // namespace
