@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "IcmpEcho.h"
 
+#include "Capabilities.h"
 #include "IcmpPacket.h"
 
 #include <QLoggingCategory>
@@ -16,7 +17,9 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,6 +47,22 @@ int OpenIcmpSocket() {
   return raw;
 }
 
+// Capabilities belong to each thread, and Qt starts a thread of its own (the X connection's
+// reader) before any window is built. So a program given CAP_NET_RAW by its file opens its ICMP
+// socket while it is loaded, with one thread and no window yet, and gives up every capability at
+// once; its first echo handle takes that socket.
+int OpenSocketOfPrivilegedProgram() {
+  if (!capabilities::Granted()) return -1;
+  const int fd = OpenIcmpSocket();
+  if (!capabilities::DropAll()) {
+    qCCritical(lcIcmpEcho) << "cannot give up capabilities:" << std::strerror(errno);
+    std::_Exit(EXIT_FAILURE);
+  }
+  return fd;
+}
+
+int earlySocket = OpenSocketOfPrivilegedProgram();
+
 int SocketOption(int fd, int option) {
   int value = -1;
   socklen_t length = sizeof value;
@@ -60,7 +79,7 @@ int EchoSocketOf(IcmpHandle handle) {
 }
 
 IcmpHandle CreateEchoHandle() {
-  const int fd = OpenIcmpSocket();
+  const int fd = earlySocket >= 0 ? std::exchange(earlySocket, -1) : OpenIcmpSocket();
   if (fd < 0) {
     lastError = static_cast<uint32_t>(errno);
     return InvalidIcmpHandle;

@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "WindowOperations.h"
 
+#include "ApplicationEvents.h"
+#include "ErrorReport.h"
+
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -41,6 +49,57 @@ PointerState QueryQtPointer() {
   return state;
 }
 
+// nullptr unless Qt runs on X11.
+Display* X11Display() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->display() : nullptr;
+}
+
+Atom XAtom(Display* display, const char* name) {
+  return XInternAtom(display, name, False);
+}
+
+// Asks the window manager to add or remove one state of a mapped window (EWMH _NET_WM_STATE).
+void RequestNetWmState(Display* display, Window window, const char* state, bool on) {
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = window;
+  request.xclient.message_type = XAtom(display, "_NET_WM_STATE");
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+  request.xclient.data.l[1] = static_cast<long>(XAtom(display, state));
+  request.xclient.data.l[3] = 1;  // from a normal application
+  XSendEvent(display, XDefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(display);
+}
+
+// Sets or clears one state in the property of a window that is not mapped: the window manager
+// reads it when the window is mapped.
+void WriteNetWmState(Display* display, Window window, const char* state, bool on) {
+  const Atom property = XAtom(display, "_NET_WM_STATE");
+  const Atom atomType = XAtom(display, "ATOM");
+  const Atom wanted = XAtom(display, state);
+  std::vector<long> states;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, 1024, False, atomType, &type, &format,
+                         &count, &remaining, &data) == Success &&
+      data && format == 32) {
+    const auto* atoms = reinterpret_cast<const long*>(data);  // format 32 comes as longs
+    states.assign(atoms, atoms + count);
+  }
+  if (data) XFree(data);
+  std::erase(states, static_cast<long>(wanted));
+  if (on) states.push_back(static_cast<long>(wanted));
+  XChangeProperty(display, window, property, atomType, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(states.data()),
+                  static_cast<int>(states.size()));
+  XFlush(display);
+}
+
 // Qt destroys the native side of leftover top-level widgets but not the objects themselves.
 std::vector<QPointer<QWidget>>& HiddenWindows() {
   static std::vector<QPointer<QWidget>> windows;
@@ -51,34 +110,63 @@ void DeleteHiddenWindows() {
   for (const QPointer<QWidget>& window : std::exchange(HiddenWindows(), {})) delete window.data();
 }
 
-class QtWindowOperations final : public WindowOperations {
+bool IsHiddenWindow(const QWidget* widget) {
+  const auto& hidden = HiddenWindows();
+  return std::find(hidden.begin(), hidden.end(), widget) != hidden.end();
+}
+
+// A window the window manager sees and the user may meet on the task bar: not a menu, tip or
+// tray icon window, nor one of the hidden windows.
+bool IsForm(const QWidget* widget) {
+  if (!widget->isWindow() || widget->windowFlags().testFlag(Qt::BypassWindowManagerHint))
+    return false;
+  const Qt::WindowType type = widget->windowType();
+  return (type == Qt::Window || type == Qt::Dialog) && !IsHiddenWindow(widget);
+}
+
+WId NativeWindow(const QWidget* form) {
+  const QWindow* window = form->windowHandle();
+  return window ? window->winId() : 0;
+}
+
+class QtWindowOperations final : public QObject, public WindowOperations {
  public:
   QPoint CursorPos() override { return QCursor::pos(); }
 
   PointerState PressedKeysAndButtons() override {
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-      return QueryX11Pointer(x11->display());
+    if (Display* display = X11Display()) return QueryX11Pointer(display);
     return QueryQtPointer();
   }
 
-  void BringToFront(QWidget* window) override {
-    if (!window) return;
-    window->raise();
-    window->activateWindow();
+  void BringToFront(WindowRef window) override {
+    switch (window.kind()) {
+      case WindowRef::Kind::Form:
+        RaiseAndActivate(window.Form());
+        break;
+      case WindowRef::Kind::Application:
+        if (QWidget* main = ShownMainWindow()) RaiseAndActivate(main);
+        break;
+      case WindowRef::Kind::Desktop:
+        FocusDesktop();
+        break;
+    }
   }
 
-  void Show(QWidget* window, WindowShow command) override {
-    if (!window) return;
+  void Show(WindowRef window, WindowShow command) override {
+    const OwnChange own(*this);
+    if (window.kind() == WindowRef::Kind::Application) return ShowApplicationWindow(command);
+    QWidget* form = window.Form();
+    if (!form) return;
     switch (command) {
       case WindowShow::Hide:
-        window->hide();
+        form->hide();
         break;
       case WindowShow::ShowNormal:
-        window->showNormal();
-        window->activateWindow();
+        form->showNormal();
+        form->activateWindow();
         break;
       case WindowShow::Minimize:
-        window->showMinimized();
+        form->showMinimized();
         break;
     }
   }
@@ -100,6 +188,197 @@ class QtWindowOperations final : public WindowOperations {
     HiddenWindows().emplace_back(window);
     return window;
   }
+
+  void SetApplicationWindowParked(bool parked) override {
+    parked_ = parked;
+    UpdateTaskBar();
+  }
+
+  bool ApplicationWindowVisible() override {
+    if (!shown_ || parked_) return false;
+    const QList<QWidget*> forms = Forms();
+    return std::any_of(forms.begin(), forms.end(), [](QWidget* form) { return form->isVisible(); });
+  }
+
+  bool ApplicationWindowMinimized() override { return mainWindow_ && mainWindow_->isMinimized(); }
+
+  void ActivateApplicationWindow() override {
+    if (QWidget* main = ShownMainWindow()) main->activateWindow();
+  }
+
+  void RestoreApplication() override {
+    if (!ApplicationWindowMinimized()) return;
+    {
+      const OwnChange own(*this);
+      Unminimize(mainWindow_);
+    }
+    ApplicationRestored();
+  }
+
+  void NormalizeTopMosts() override {
+    Display* display = X11Display();
+    if (!display) return;
+    for (QWidget* form : Forms()) {
+      if (!form->isVisible() || !form->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) continue;
+      RequestNetWmState(display, NativeWindow(form), "_NET_WM_STATE_ABOVE", false);
+      normalized_.emplace_back(form);
+    }
+  }
+
+  void FreezeScreen(bool frozen) override {
+    if (frozen == frozen_) return;
+    frozen_ = frozen;
+    if (frozen) {
+      for (QWidget* form : Forms()) {
+        if (!form->isVisible() || !form->updatesEnabled()) continue;
+        form->setUpdatesEnabled(false);
+        stoppedDrawing_.emplace_back(form);
+      }
+      return;
+    }
+    for (const QPointer<QWidget>& form : std::exchange(stoppedDrawing_, {}))
+      if (form) form->setUpdatesEnabled(true);
+    UpdateTaskBar();
+  }
+
+  void SetMainWindow(QWidget* window) override {
+    mainWindow_ = window;
+    WatchTheApplication();
+  }
+  QWidget* MainWindow() override { return mainWindow_; }
+
+  QList<QWidget*> Forms() override {
+    QHash<const QWindow*, QWidget*> widgets;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->windowHandle() && IsForm(widget)) widgets.insert(widget->windowHandle(), widget);
+    QList<QWidget*> forms;
+    for (const QWindow* window : QGuiApplication::topLevelWindows())
+      if (QWidget* form = widgets.value(window)) forms.append(form);
+    return forms;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && !event->spontaneous()) {
+      if (auto* widget = qobject_cast<QWidget*>(watched); widget && IsForm(widget))
+        BeforeMapping(widget);
+    } else if (event->type() == QEvent::WindowStateChange && watched == mainWindow_ && !changing_) {
+      MainWindowStateChanged(static_cast<QWindowStateChangeEvent*>(event)->oldState());
+    }
+    return false;
+  }
+
+ private:
+  // While set, window-state changes of the main window are ours, not the user's.
+  class OwnChange {
+   public:
+    explicit OwnChange(QtWindowOperations& operations)
+        : operations_(operations), before_(std::exchange(operations.changing_, true)) {}
+    ~OwnChange() { operations_.changing_ = before_; }
+    OwnChange(const OwnChange&) = delete;
+    OwnChange& operator=(const OwnChange&) = delete;
+
+   private:
+    QtWindowOperations& operations_;
+    bool before_;
+  };
+
+  static void RaiseAndActivate(QWidget* window) {
+    if (!window) return;
+    window->raise();
+    window->activateWindow();
+  }
+
+  static void Unminimize(QWidget* window) {
+    const Qt::WindowStates state = window->windowState() & ~Qt::WindowMinimized;
+    window->setWindowState(window->isVisible() ? state | Qt::WindowActive : state);
+  }
+
+  QWidget* ShownMainWindow() const {
+    QWidget* main = mainWindow_;
+    return main && main->isVisible() && !main->isMinimized() ? main : nullptr;
+  }
+
+  void ShowApplicationWindow(WindowShow command) {
+    switch (command) {
+      case WindowShow::Hide:
+        shown_ = false;
+        UpdateTaskBar();
+        break;
+      case WindowShow::ShowNormal:
+        shown_ = true;
+        UpdateTaskBar();
+        if (mainWindow_ && mainWindow_->isMinimized()) Unminimize(mainWindow_);
+        ActivateApplicationWindow();
+        break;
+      case WindowShow::Minimize:
+        if (mainWindow_)
+          mainWindow_->setWindowState(mainWindow_->windowState() | Qt::WindowMinimized);
+        break;
+    }
+  }
+
+  // Only a window of ours gives the focus away: another program's is never taken.
+  static void FocusDesktop() {
+    Display* display = X11Display();
+    if (!display || !QApplication::activeWindow()) return;
+    XSetInputFocus(display, XDefaultRootWindow(display), RevertToParent, CurrentTime);
+    XFlush(display);
+  }
+
+  void MainWindowStateChanged(Qt::WindowStates before) {
+    const bool was = before.testFlag(Qt::WindowMinimized);
+    const bool now = mainWindow_->isMinimized();
+    if (!was && now)
+      RunReported([] { ApplicationEvents::Get().Minimized(QCoreApplication::instance()); });
+    else if (was && !now)
+      RunReported([this] { ApplicationRestored(); });
+  }
+
+  void ApplicationRestored() {
+    if (Display* display = X11Display()) {
+      for (const QPointer<QWidget>& form : std::exchange(normalized_, {}))
+        if (form && form->isVisible())
+          RequestNetWmState(display, NativeWindow(form), "_NET_WM_STATE_ABOVE", true);
+    }
+    ApplicationEvents::Get().Restored(QCoreApplication::instance());
+  }
+
+  // One filter on the whole application sees the main window's state and every form's mapping.
+  void WatchTheApplication() {
+    if (watching_ || !QCoreApplication::instance()) return;
+    QCoreApplication::instance()->installEventFilter(this);
+    watching_ = true;
+  }
+
+  // A form about to be mapped takes the task-bar state the others have.
+  void BeforeMapping(QWidget* form) {
+    if (Display* display = X11Display())
+      WriteNetWmState(display, NativeWindow(form), "_NET_WM_STATE_SKIP_TASKBAR", skipping_);
+  }
+
+  // The entries follow the application window, except while the screen is frozen.
+  void UpdateTaskBar() {
+    const bool skip = !shown_ || parked_;
+    if (frozen_ || skip == skipping_) return;
+    skipping_ = skip;
+    WatchTheApplication();
+    Display* display = X11Display();
+    if (!display) return;
+    for (QWidget* form : Forms())
+      if (form->isVisible())
+        RequestNetWmState(display, NativeWindow(form), "_NET_WM_STATE_SKIP_TASKBAR", skip);
+  }
+
+  QPointer<QWidget> mainWindow_;
+  bool shown_ = true;
+  bool parked_ = false;
+  bool skipping_ = false;  // the task-bar state the forms have now
+  bool frozen_ = false;
+  bool changing_ = false;
+  bool watching_ = false;
+  std::vector<QPointer<QWidget>> stoppedDrawing_;
+  std::vector<QPointer<QWidget>> normalized_;
 };
 
 }  // namespace

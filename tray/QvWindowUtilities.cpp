@@ -13,7 +13,7 @@ TShiftState QvShiftState() {
   return shift;
 }
 
-void BringWindowToFront(QWidget* window) {
+void BringWindowToFront(WindowRef window) {
   WindowOperations::Get().BringToFront(window);
 }
 
@@ -25,7 +25,7 @@ void SetMinimizeAnimation(bool on) {
   WindowOperations::Get().SetMinimizeAnimation(on);
 }
 
-void ShowWindowNoAnimation(QWidget* window, WindowShow command) {
+void ShowWindowNoAnimation(WindowRef window, WindowShow command) {
   const bool was = GetMinimizeAnimation();
   if (was) SetMinimizeAnimation(false);
   WindowOperations::Get().Show(window, command);

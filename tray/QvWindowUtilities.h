@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-class QWidget;
-
 // The mouse events' shift set. ssDouble is part of the set but never reported here.
 enum TShiftStateMember : uint8_t {
   ssShift = 0x01,
@@ -26,8 +24,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
 // The modifier keys and mouse buttons held down now.
 TShiftState QvShiftState();
 
-void BringWindowToFront(QWidget* window);
+void BringWindowToFront(WindowRef window);
 bool GetMinimizeAnimation();
 void SetMinimizeAnimation(bool on);
 // Shows, hides or minimizes with the desktop's minimize animation off for the call.
-void ShowWindowNoAnimation(QWidget* window, WindowShow command);
+void ShowWindowNoAnimation(WindowRef window, WindowShow command);

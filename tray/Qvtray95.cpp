@@ -4,6 +4,8 @@
 #include "ApplicationEvents.h"
 #include "ErrorReport.h"
 #include "Exceptions.h"
+#include "Qvappwnd.h"
+#include "WindowOperations.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -40,6 +42,11 @@ bool IsForm(const QObject* object) {
 TQvTrayIcon95::TQvTrayIcon95(QObject* owner) : IQvTrayIcon(owner) {
   if (!IsForm(owner))
     throw EInvalidOperation(QStringLiteral("TrayIcons must be owned by a Form !"));
+  // Once the application has been hidden, a new icon starts with its window hidden too.
+  if (QvShouldHideApplicationWindow()) {
+    WindowOperations::Get().Show(ApplicationWindow, WindowShow::Hide);
+    WindowOperations::Get().SetApplicationWindowParked(false);
+  }
 
   FTimerManager = new TQvTimerManager(this);
   FTimerManager->SetEnabled(true);
@@ -252,14 +259,24 @@ bool TQvTrayIcon95::ShouldDisplayPopup() {
 
 void TQvTrayIcon95::ShowPopupAtCursor() {
   if (!FPopupMenu) return;
-  // X11 and Wayland menus grab the pointer themselves and close on a click elsewhere: the
-  // application needs no foreground of its own for that.
+  BringWindowToFront(ApplicationWindow);
   QCoreApplication::processEvents();
   if (!FPopupMenu) return;  // removed by one of those events
   QMenu& menu = *FPopupMenu;
   const QPoint cursor = MessageWindow->ptMousePosition;
+  // Qt runs the chosen command before exec returns. The foreground is settled as the menu
+  // hides, so that the command comes after it, and a form the command shows keeps the focus.
+  bool settled = false;
+  const auto settleForeground = [this, &settled] {
+    if (!std::exchange(settled, true)) RefreshTaskList();
+  };
+  const QMetaObject::Connection hiding = connect(&menu, &QMenu::aboutToHide, this, [&] {
+    RunReported(settleForeground);
+  });
   // Right-aligned: the menu's right edge at the cursor, as the tray is mostly at the right.
   menu.exec(QPoint(cursor.x() - menu.sizeHint().width(), cursor.y()));
+  disconnect(hiding);
+  settleForeground();  // for a menu that never showed
 }
 
 bool TQvTrayIcon95::ShouldDoMouseEnterOrMouseExit() {
@@ -269,12 +286,4 @@ bool TQvTrayIcon95::ShouldDoMouseEnterOrMouseExit() {
 bool TQvTrayIcon95::ShouldDoMouseMove() {
   return FOnMouseMove && !MessageWindow->WaitForClickEventTimer->Enabled() &&
          MessageWindow->AlreadyFiredMouseEnterEvent;
-}
-
-void TQvTrayIcon95::ApplicationMinimize(QObject*) {
-  FireEvent(FOnAppMinimize);
-}
-
-void TQvTrayIcon95::ApplicationRestore(QObject*) {
-  FireEvent(FOnAppRestore);
 }

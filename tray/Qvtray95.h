@@ -7,6 +7,7 @@
 #include "IQvTrayIcon.h"
 #include "MessageWindow.h"
 #include "NotificationArea.h"
+#include "QvFormClose.h"
 #include "QvTimerManager.h"
 #include "QvTrayIconAnimation.h"
 #include "QvTrayIconMsgWindow.h"
@@ -39,6 +40,24 @@ using TQvTrayIconStateChangingEvent = TEvent<TQvTrayIconState& /*NewState*/>;
 
 // The icon's number in the notification area.
 constexpr uint32_t TrayIconID = 42;
+
+// Raises an event when its form closes, before the form's own close handler runs. Owned by the
+// form; installed for the form's whole life.
+class TQvNotifyOnFormClose : public QObject {
+ public:
+  explicit TQvNotifyOnFormClose(QObject* owner) : QObject(owner) {}
+
+  // A form keeps the first watch installed on it: a later one deletes itself here, and its Event
+  // is not registered.
+  void AddCloseEvent(QWidget* form, TNotifyEvent event);
+  // The form's close handler while watched.
+  void DoFormOnClose(QObject* sender, TCloseAction& action);
+
+ private:
+  QWidget* FForm = nullptr;
+  TCloseEvent FOldOnClose;
+  TNotifyEvent FOnFormClose;
+};
 
 class TQvTrayIcon95 : public IQvTrayIcon {
  public:
@@ -122,9 +141,33 @@ class TQvTrayIcon95 : public IQvTrayIcon {
   bool ShouldDoMouseMove() override;
   TQvTimerManager& TimerManager() override { return *FTimerManager; }
 
+  // Hiding and showing the whole application (QvTrayIconHiding.cpp). The application window
+  // carries the program's task-bar entries; parking it takes them away (WindowOperations.h).
+
   // The application object's minimize and restore notifications, taken over at construction.
   void ApplicationMinimize(QObject* sender);
   void ApplicationRestore(QObject* sender);
+  // Shows the application later, from the icon's window.
+  virtual void ShowApplication();
+  void DoShowApplication(QObject* sender);
+  // With toCloseFormsOnHideApp at once, closing the visible forms; otherwise later, minimizing.
+  virtual void HideApplication();
+  void DoHideApplication(QObject* sender);
+  // Hides the main form, closes any other, and keeps the task-bar entries away if they were.
+  // Throws EInvalidOperation for no form.
+  void CloseForm(QWidget* form);
+  void DoHideAppTaskBarIcon(QObject* sender);
+  // Nests the freezing of the screen; the count is shared by all tray icons.
+  virtual void LockScreenUpdates(bool lock);
+  // Freezing and parking, and the undoing of both (hiding the application window).
+  void LockTaskBarUpdates(bool lock);
+  bool ApplicationIsHidden();
+  // Watches the form's closing (one watch per form); false for no form.
+  bool NotifyOnFormClose(QWidget* form);
+  void FormOnCloseNotification(QObject* sender);
+  // Gives the foreground to the desktop, unless the application is hidden from the task bar
+  // while one of its forms is on the screen.
+  void RefreshTaskList();
 
  private:
   void UpdateTip();

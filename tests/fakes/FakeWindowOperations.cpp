@@ -1,14 +1,32 @@
 // SPDX-License-Identifier: MIT
 #include "FakeWindowOperations.h"
 
-void FakeWindowOperations::Show(QWidget* window, WindowShow command) {
+#include "ApplicationEvents.h"
+#include "Exceptions.h"
+
+#include <QCoreApplication>
+
+void FakeWindowOperations::Show(WindowRef window, WindowShow command) {
   static const char* const names[] = {"hide", "normal", "minimize"};
-  calls.append("show " + Name(window) + ' ' + names[static_cast<int>(command)]);
+  Record("show " + Name(window) + ' ' + names[static_cast<int>(command)]);
+  if (window.kind() != WindowRef::Kind::Application) return;
+  switch (command) {
+    case WindowShow::Hide:
+      applicationShown = false;
+      break;
+    case WindowShow::ShowNormal:
+      applicationShown = true;
+      applicationMinimized = false;
+      break;
+    case WindowShow::Minimize:
+      applicationMinimized = true;
+      break;
+  }
 }
 
 void FakeWindowOperations::SetMinimizeAnimation(bool on) {
   minimizeAnimation = on;
-  calls.append(on ? "animation on" : "animation off");
+  Record(on ? "animation on" : "animation off");
 }
 
 QWidget* FakeWindowOperations::CreateHiddenTopLevel(const QRect& geometry) {
@@ -20,7 +38,38 @@ QWidget* FakeWindowOperations::CreateHiddenTopLevel(const QRect& geometry) {
   return hiddenWindows_.back().get();
 }
 
-QString FakeWindowOperations::Name(const QWidget* window) {
-  if (!window) return QStringLiteral("none");
-  return window->objectName().isEmpty() ? QStringLiteral("unnamed") : window->objectName();
+void FakeWindowOperations::SetApplicationWindowParked(bool parked) {
+  Record(parked ? "park application" : "unpark application");
+  applicationParked = parked;
+}
+
+void FakeWindowOperations::RestoreApplication() {
+  Record("restore application");
+  if (!applicationMinimized) return;
+  applicationMinimized = false;
+  ApplicationEvents::Get().Restored(QCoreApplication::instance());
+}
+
+void FakeWindowOperations::FreezeScreen(bool frozen) {
+  Record(frozen ? "freeze screen" : "release screen");
+  screenFrozen = frozen;
+}
+
+void FakeWindowOperations::Record(const QString& call) {
+  calls.append(call);
+  if (call == failAt) throw Exception("failed: " + call);
+}
+
+QString FakeWindowOperations::Name(WindowRef window) {
+  switch (window.kind()) {
+    case WindowRef::Kind::Application:
+      return QStringLiteral("application");
+    case WindowRef::Kind::Desktop:
+      return QStringLiteral("desktop");
+    case WindowRef::Kind::Form:
+      break;
+  }
+  const QWidget* form = window.Form();
+  if (!form) return QStringLiteral("none");
+  return form->objectName().isEmpty() ? QStringLiteral("unnamed") : form->objectName();
 }

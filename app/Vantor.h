@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: MIT
+// The program's start-up: the title, the main window, the message loop, and the ways the
+// program ends.
+#pragma once
+
+// Runs the program once the application object exists, and gives its exit code: 0, also when
+// the main window cannot be created (the error report shows why).
+int Vantor();

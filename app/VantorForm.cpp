@@ -1,0 +1,250 @@
+// SPDX-License-Identifier: MIT
+#include "VantorForm.h"
+
+#include "ErrorReport.h"
+#include "WindowOperations.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+
+namespace {
+
+constexpr int QuickHelpOpensScrolledBy = 180;  // pixels: the first view starts mid-text
+constexpr QSize DesignClientSize{359, 298};    // below the menu bar, at 96 dpi
+
+}  // namespace
+
+TVantorForm* VantorForm = nullptr;
+
+TVantorForm::TVantorForm(QWidget* parent) : QMainWindow(parent) {
+  setupUi(this);
+  CreatePing();
+  CreateTrayIcon();
+  CreateTimer();
+  FView = std::make_unique<FormControlsView>(
+      FormControlsView::Controls{HostEdit, DisplayMemo, PingButton, CancelButton, Edit1});
+  FPing = std::make_unique<PingComponentAdapter>(*Ping1);
+  FIcon = std::make_unique<TrayIconAdapter>(*QvTrayIcon951);
+  FController = std::make_unique<TKeepAliveController>(*FView, *FPing, *FIcon, *Timer1);
+  BindControls();
+  PlaceWindow();
+  RunReported([this] { FormCreate(this); });
+}
+
+TVantorForm::~TVantorForm() {
+  // Ping1 outlives the controller and the controls (Qt deletes children last), and a lookup
+  // still pending reports its cancellation while Ping1 goes: nobody may hear it.
+  Ping1->SetOnDnsLookupDone(nullptr);
+  Ping1->SetOnDisplay(nullptr);
+  Ping1->SetOnEchoRequest(nullptr);
+  Ping1->SetOnEchoReply(nullptr);
+}
+
+void TVantorForm::CreatePing() {
+  Ping1 = new TPing(this);
+  Ping1->SetSize(56);
+  Ping1->SetTimeout(1000);
+  Ping1->SetTTL(64);
+  Ping1->SetOnDisplay(TICMPDisplay(this, &TVantorForm::Ping1Display));
+  Ping1->SetOnEchoRequest(TNotifyEvent(this, &TVantorForm::Ping1EchoRequest));
+  Ping1->SetOnEchoReply(TICMPReply(this, &TVantorForm::Ping1EchoReply));
+  Ping1->SetOnDnsLookupDone(TDnsLookupDone(this, &TVantorForm::Ping1DnsLookupDone));
+}
+
+// The icon takes its settings while loading, so that it reaches the notification area once,
+// with all of them, as the gray face.
+void TVantorForm::CreateTrayIcon() {
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->addActions({Start1, Stop1, Show1, Hide1, Exit1});
+
+  QvTrayIcon951 = new TQvTrayIcon95(this);
+  QvTrayIcon951->BeginLoading();
+  QvTrayIcon951->SetIcon(QvLoadIconFile(":/faces/red-face.ico"));
+  QvTrayIcon951->SetDisabledIcon(QvLoadIconFile(":/faces/gray-face.ico"));
+  QvTrayIcon951->Animation().SetInterval(100);
+  // Files read from the current folder, anew at every frame.
+  QvTrayIcon951->Animation().SetIcons({"Smiley1.ico", "Smiley2.ico", "Smiley3.ico", "Smiley4.ico"});
+  QvTrayIcon951->SetActive(true);
+  QvTrayIcon951->SetAutoPopup(true);
+  QvTrayIcon951->SetHint("Left Click to Start..Right Click For Menu!");
+  QvTrayIcon951->SetOnClick(TNotifyEvent(this, &TVantorForm::BitBtn1Click));
+  QvTrayIcon951->SetOptions({});
+  QvTrayIcon951->SetPopupMenu(PopupMenu1);
+  QvTrayIcon951->SetState(tsDisabled);
+  QvTrayIcon951->Loaded();
+}
+
+void TVantorForm::CreateTimer() {
+  Timer1 = new TTimer(this);
+  Timer1->SetEnabled(false);
+  Timer1->SetInterval(10000);
+  Timer1->SetOnTimer(TNotifyEvent(this, &TVantorForm::PingButtonClick));
+}
+
+// Each click and menu command enters our code through the error report, with the control
+// that raised it as Sender.
+void TVantorForm::BindControls() {
+  const auto bind = [this](auto* control, auto signal, void (TVantorForm::*handler)(QObject*)) {
+    connect(control, signal, this,
+            [this, control, handler] { RunReported([&] { (this->*handler)(control); }); });
+  };
+  bind(PingButton, &QPushButton::clicked, &TVantorForm::PingButtonClick);
+  bind(CancelButton, &QPushButton::clicked, &TVantorForm::CancelButtonClick);
+  bind(SpeedButton1, &QToolButton::clicked, &TVantorForm::SpeedButton1Click);
+  bind(SpeedButton2, &QToolButton::clicked, &TVantorForm::SpeedButton2Click);
+  bind(SpeedButton3, &QToolButton::clicked, &TVantorForm::SpeedButton3Click);
+  bind(SpeedButton4, &QToolButton::clicked, &TVantorForm::SpeedButton4Click);
+  bind(SpeedButton5, &QToolButton::clicked, &TVantorForm::SpeedButton5Click);
+  bind(SpeedButton6, &QToolButton::clicked, &TVantorForm::SpeedButton6Click);
+  bind(BitBtn1, &QPushButton::clicked, &TVantorForm::BitBtn1Click);
+  bind(BitBtn2, &QPushButton::clicked, &TVantorForm::BitBtn2Click);
+  bind(Start1, &QAction::triggered, &TVantorForm::Start1Click);
+  bind(Stop1, &QAction::triggered, &TVantorForm::Stop1Click);
+  bind(Show1, &QAction::triggered, &TVantorForm::Show1Click);
+  bind(Hide1, &QAction::triggered, &TVantorForm::Hide1Click);
+  bind(Exit1, &QAction::triggered, &TVantorForm::Exit1Click);
+  bind(Exit2, &QAction::triggered, &TVantorForm::Exit2Click);
+  // Enter on a focused button presses that button, as on the desktop this window comes from;
+  // anywhere else Enter runs a cycle (keyPressEvent).
+  for (QPushButton* button : {CancelButton, BitBtn1, BitBtn2}) button->setAutoDefault(true);
+}
+
+void TVantorForm::PlaceWindow() {
+  resize(DesignClientSize.width(), DesignClientSize.height() + MainMenu1->sizeHint().height());
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    setGeometry(
+        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+  PageControl1->setCurrentWidget(TabSheet2);
+  // Kept through the page's first layout: shrinking the range does not move a value within it.
+  ScrollBox3->verticalScrollBar()->setValue(QuickHelpOpensScrolledBy);
+}
+
+void TVantorForm::closeEvent(QCloseEvent* event) {
+  bool saved = false;
+  RunReported([&] {
+    FormClose(this);
+    saved = true;
+  });
+  if (!saved) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  FClosed = true;
+  // Closing the program's main window ends the program, wherever the close came from.
+  if (::VantorForm == this) QCoreApplication::exit(0);
+}
+
+// Qt gives default and cancel buttons only to dialogs. Here PingButton answers Enter and
+// CancelButton Esc while enabled, although both lie beneath the pages.
+void TVantorForm::keyPressEvent(QKeyEvent* event) {
+  QPushButton* button = nullptr;
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if (modifiers == Qt::NoModifier) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) button = PingButton;
+    if (event->key() == Qt::Key_Escape) button = CancelButton;
+  }
+  if (button && button->isEnabled()) {
+    button->click();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+void TVantorForm::FormCreate(QObject*) {
+  FController->LoadInterval();
+}
+
+void TVantorForm::FormClose(QObject*) {
+  FController->SaveInterval();
+}
+
+void TVantorForm::PingButtonClick(QObject*) {
+  FController->PingCycle();
+}
+
+void TVantorForm::CancelButtonClick(QObject*) {
+  FController->CancelLookup();
+}
+
+void TVantorForm::Ping1DnsLookupDone(QObject*, uint16_t Error) {
+  FController->DnsLookupDone(Error);
+}
+
+void TVantorForm::Ping1EchoRequest(QObject*) {
+  FController->EchoRequest();
+}
+
+void TVantorForm::Ping1EchoReply(QObject*, int32_t Error) {
+  FController->EchoReply(Error);
+}
+
+void TVantorForm::Ping1Display(QObject*, const QString& Msg) {
+  FController->Display(Msg);
+}
+
+void TVantorForm::ChooseInterval(const TIntervalChoice& choice) {
+  FController->ChooseInterval(choice.Period, choice.Text);
+}
+
+void TVantorForm::SpeedButton1Click(QObject*) {
+  ChooseInterval(IntervalChoices[0]);
+}
+
+void TVantorForm::SpeedButton2Click(QObject*) {
+  ChooseInterval(IntervalChoices[1]);
+}
+
+void TVantorForm::SpeedButton3Click(QObject*) {
+  ChooseInterval(IntervalChoices[2]);
+}
+
+void TVantorForm::SpeedButton4Click(QObject*) {
+  ChooseInterval(IntervalChoices[3]);
+}
+
+void TVantorForm::SpeedButton5Click(QObject*) {
+  ChooseInterval(IntervalChoices[4]);
+}
+
+void TVantorForm::SpeedButton6Click(QObject*) {
+  ChooseInterval(IntervalChoices[5]);
+}
+
+void TVantorForm::BitBtn1Click(QObject*) {
+  FController->Start();
+}
+
+void TVantorForm::BitBtn2Click(QObject*) {
+  FController->Stop();
+}
+
+void TVantorForm::Start1Click(QObject*) {
+  FController->Start();
+}
+
+void TVantorForm::Stop1Click(QObject*) {
+  FController->Stop();
+}
+
+void TVantorForm::Show1Click(QObject*) {
+  show();
+  WindowOperations::Get().BringToFront(this);
+}
+
+void TVantorForm::Hide1Click(QObject*) {
+  hide();
+}
+
+void TVantorForm::Exit1Click(QObject*) {
+  close();
+}
+
+void TVantorForm::Exit2Click(QObject*) {
+  close();
+}

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// The main window: the pages the user works with, the Start and Stop buttons, the menus, and
+// the parts that do the work — the ping component, the tray icon and the interval timer. Every
+// handler forwards to the keep-alive controller or acts on the window itself.
+#pragma once
+
+#include "IntervalTimer.h"
+#include "KeepAliveAdapters.h"
+#include "KeepAliveController.h"
+#include "Ping.h"
+#include "Qvtray95.h"
+#include "VantorFormUi.h"
+
+#include <QMainWindow>
+#include <QMenu>
+
+#include <cstdint>
+#include <memory>
+
+class TVantorForm : public QMainWindow, public Ui::VantorForm {
+  Q_OBJECT
+
+ public:
+  // Throws when a part cannot be set up, e.g. the ping component's TICMPException when no ICMP
+  // socket may be opened.
+  explicit TVantorForm(QWidget* parent = nullptr);
+  ~TVantorForm() override;
+
+  // True once a close went ahead (the close box, an Exit command, a termination request).
+  bool Closed() const { return FClosed; }
+
+  TPing* Ping1 = nullptr;
+  TQvTrayIcon95* QvTrayIcon951 = nullptr;
+  TTimer* Timer1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+
+  void FormCreate(QObject* Sender);
+  // Saves the interval; throws when that fails, which keeps the window open.
+  void FormClose(QObject* Sender);
+  void PingButtonClick(QObject* Sender);
+  void CancelButtonClick(QObject* Sender);
+  void Ping1DnsLookupDone(QObject* Sender, uint16_t Error);
+  void Ping1EchoRequest(QObject* Sender);
+  void Ping1EchoReply(QObject* Sender, int32_t Error);
+  void Ping1Display(QObject* Sender, const QString& Msg);
+  void SpeedButton1Click(QObject* Sender);
+  void SpeedButton2Click(QObject* Sender);
+  void SpeedButton3Click(QObject* Sender);
+  void SpeedButton4Click(QObject* Sender);
+  void SpeedButton5Click(QObject* Sender);
+  void SpeedButton6Click(QObject* Sender);
+  void BitBtn1Click(QObject* Sender);
+  void BitBtn2Click(QObject* Sender);
+  void Start1Click(QObject* Sender);
+  void Stop1Click(QObject* Sender);
+  void Show1Click(QObject* Sender);
+  void Hide1Click(QObject* Sender);
+  void Exit1Click(QObject* Sender);
+  void Exit2Click(QObject* Sender);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void CreatePing();
+  void CreateTrayIcon();
+  void CreateTimer();
+  void BindControls();
+  void PlaceWindow();
+  void ChooseInterval(const TIntervalChoice& choice);
+
+  std::unique_ptr<FormControlsView> FView;
+  std::unique_ptr<PingComponentAdapter> FPing;
+  std::unique_ptr<TrayIconAdapter> FIcon;
+  std::unique_ptr<TKeepAliveController> FController;
+  bool FClosed = false;
+};
+
+// The program's main window while the program runs (set by the start-up), nullptr otherwise.
+extern TVantorForm* VantorForm;

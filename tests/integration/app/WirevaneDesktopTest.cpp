@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: MIT
+// The real program as a user meets it: started as the run command starts it, in a private
+// network whose lo holds the seven ring hosts, on a private X server with a real tray, clicked
+// and read off the screen. The echo requests are watched inside that network.
+#include "Desktop.h"
+#include "NetNamespace.h"
+#include "QtPrinters.h"
+#include "WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+
+namespace {
+
+const QColor Gray(192, 192, 192);  // stopped
+const QColor Red(255, 0, 0);       // started, no echo answered yet
+const QColor Green(48, 200, 48);   // echoes answered: every frame of the animation has it
+const QColor MenuBackground(255, 255, 255);
+
+netns::Options RingNetwork(bool echoIgnored) {
+  netns::Options network{.ignoreEcho = echoIgnored};
+  for (int host = 1; host <= 7; ++host)
+    network.loopbackAddresses.push_back("1.1.1." + std::to_string(host));
+  return network;
+}
+
+// Every echo request sent in this network, in order: a raw ICMP socket gets a copy of each ICMP
+// packet that arrives, answered or not.
+class EchoRequests {
+ public:
+  EchoRequests()
+      : socket_(socket(AF_INET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP)) {}
+  ~EchoRequests() {
+    if (socket_ >= 0) close(socket_);
+  }
+  EchoRequests(const EchoRequests&) = delete;
+  EchoRequests& operator=(const EchoRequests&) = delete;
+
+  bool Watching() const { return socket_ >= 0; }
+  const QStringList& Destinations() {
+    constexpr uint8_t EchoRequest = 8;
+    uint8_t packet[1500];
+    for (ssize_t size; (size = recv(socket_, packet, sizeof packet, 0)) > 0;) {
+      const ssize_t header = (packet[0] & 0x0F) * 4;  // the IP header, destination at 16
+      if (size > header && packet[header] == EchoRequest)
+        destinations_ << QStringLiteral("%1.%2.%3.%4")
+                             .arg(packet[16])
+                             .arg(packet[17])
+                             .arg(packet[18])
+                             .arg(packet[19]);
+    }
+    return destinations_;
+  }
+
+ private:
+  int socket_;
+  QStringList destinations_;
+};
+
+class WirevaneDesktop : public testing::Test {
+ protected:
+  enum class Tray { XEmbed, StatusNotifierItem };
+
+  static QStringList MissingFor(Tray tray) {
+    return MissingPrograms(tray == Tray::XEmbed
+                               ? QStringList{"Xvfb", "trayer", "xwininfo", "xdotool", "import"}
+                               : QStringList{"Xvfb", "xfce4-panel", "dbus-daemon", "busctl",
+                                             "xwininfo", "xdotool", "import"});
+  }
+
+  // The desktop, the watch on the echo requests, the profile with the interval 5 s, and the
+  // program.
+  void Start(Tray tray) {
+    ASSERT_TRUE(desktop.StartXServer());
+    ASSERT_TRUE(tray == Tray::XEmbed ? desktop.StartTrayer() : desktop.StartXfcePanel());
+    requests = std::make_unique<EchoRequests>();
+    ASSERT_TRUE(requests->Watching());
+    ASSERT_TRUE(QDir().mkpath(config.filePath("wirevane")));
+    QFile profile(ProfilePath());
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+    profile.write("[Data]\nHost=5\n");
+    profile.close();
+    StartProgram();
+  }
+
+  // As the run command starts it: in the folder that holds its animation frames.
+  void StartProgram() {
+    QProcessEnvironment environment = desktop.Environment();
+    environment.insert("XDG_CONFIG_HOME", config.path());
+    environment.insert("XDG_RUNTIME_DIR", config.path());
+    program = std::make_unique<Process>(WIREVANE_PATH, QStringList{}, environment,
+                                        QFileInfo(WIREVANE_PATH).path());
+  }
+
+  // Waits for the main window, which shows once the profile has been read, and checks its
+  // caption; the profile then goes, so that only the program's save can bring it back.
+  void WaitForMainWindow() {
+    static const QRegularExpression mainWindow(
+        R"re("([^"]*)": \("wirevane" "wirevane"\)\s+359x)re");
+    QRegularExpressionMatch window;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (window = mainWindow.match(desktop.WindowTree())).hasMatch(); }, 10s))
+        << "no main window";
+    EXPECT_EQ(window.captured(1), "Wirevane V1.2");
+    ASSERT_TRUE(QFile::remove(ProfilePath()));
+  }
+
+  QString ProfilePath() const { return config.filePath("wirevane/WVTIMER.ini"); }
+  QByteArray Profile() const {
+    QFile profile(ProfilePath());
+    return profile.open(QIODevice::ReadOnly) ? profile.readAll() : QByteArray("(no profile)");
+  }
+
+  // A left click on the gray face starts the program: the face turns red at once; the first echo
+  // goes out one interval (5 s) later.
+  void StartFromTheIcon(QPoint icon) {
+    ASSERT_TRUE(desktop.Click(icon, 1));
+    EXPECT_FALSE(desktop.WaitForColour(Red, 3s).isEmpty()) << "not red at once";
+  }
+
+  // A right click on the icon opens its pop-up menu with the menu's right edge at the pointer;
+  // once the menu is drawn, its item-th command is chosen from the keyboard.
+  void ChooseFromPopUp(QPoint icon, int item) {
+    ASSERT_TRUE(desktop.Click(icon, 3));
+    QRect menu;
+    const auto opened = [&] {
+      for (const QRect& window : desktop.VisibleWindows("wirevane"))
+        if (window.right() + 1 == icon.x() && window.top() == icon.y()) menu = window;
+      return !menu.isEmpty();
+    };
+    ASSERT_TRUE(WaitUntil(opened, 5s)) << "no pop-up menu right-aligned at the pointer";
+    ASSERT_FALSE(desktop.WaitForColour(MenuBackground, 5s, menu).isEmpty()) << "menu not drawn";
+    ASSERT_TRUE(desktop.PressKeys(QStringList(item, "Down") << "Return"));
+  }
+
+  QTemporaryDir config;
+  Desktop desktop;
+  std::unique_ptr<EchoRequests> requests;
+  std::unique_ptr<Process> program;  // ends before the desktop goes
+};
+
+TEST_F(WirevaneDesktop, OnAnXEmbedTrayTheFaceGoesGrayRedGreenAlongTheRingThenStopsAndExits) {
+  if (const QStringList missing = MissingFor(Tray::XEmbed); !missing.isEmpty())
+    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  WV_IN_PRIVATE_NETWORK(RingNetwork(false));
+  ASSERT_NO_FATAL_FAILURE(Start(Tray::XEmbed));
+  ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+  const QRect icon = desktop.WaitForColour(Gray);
+  ASSERT_FALSE(icon.isEmpty()) << "the gray face did not dock";
+
+  ASSERT_NO_FATAL_FAILURE(StartFromTheIcon(icon.center()));
+  EXPECT_FALSE(desktop.WaitForColour(Green, 8s).isEmpty()) << "not green after the first echo";
+  EXPECT_TRUE(WaitUntil([&] { return requests->Destinations().size() >= 2; }, 8s));
+  EXPECT_EQ(requests->Destinations().mid(0, 2), (QStringList{"1.1.1.2", "1.1.1.3"}));
+
+  ASSERT_NO_FATAL_FAILURE(ChooseFromPopUp(icon.center(), 2));  // Stop
+  EXPECT_FALSE(desktop.WaitForColour(Gray, 5s).isEmpty()) << "not gray after Stop";
+  ASSERT_NO_FATAL_FAILURE(ChooseFromPopUp(icon.center(), 5));  // Exit
+  EXPECT_TRUE(program->EndsWith(0, 10s));
+  EXPECT_EQ(Profile(), "[Data]\nHost=5\n");
+}
+
+TEST_F(WirevaneDesktop, UnansweredEchoesKeepTheFaceRedAndSigtermSavesAndEnds) {
+  if (const QStringList missing = MissingFor(Tray::XEmbed); !missing.isEmpty())
+    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  WV_IN_PRIVATE_NETWORK(RingNetwork(true));
+  ASSERT_NO_FATAL_FAILURE(Start(Tray::XEmbed));
+  ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+  const QRect icon = desktop.WaitForColour(Gray);
+  ASSERT_FALSE(icon.isEmpty()) << "the gray face did not dock";
+
+  ASSERT_NO_FATAL_FAILURE(StartFromTheIcon(icon.center()));
+  // By the second request the first one's wait for an answer is long over.
+  ASSERT_TRUE(WaitUntil([&] { return requests->Destinations().size() >= 2; }, 15s));
+  EXPECT_TRUE(desktop.ShowsColour(Red));
+  EXPECT_FALSE(desktop.ShowsColour(Green));
+
+  program->Signal(SIGTERM);
+  EXPECT_TRUE(program->EndsWith(0, 10s));
+  EXPECT_EQ(Profile(), "[Data]\nHost=5\n");
+}
+
+TEST_F(WirevaneDesktop, OnAStatusNotifierItemHostTheFaceRegistersTurnsRedThenGreenAndLeaves) {
+  if (const QStringList missing = MissingFor(Tray::StatusNotifierItem); !missing.isEmpty())
+    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  WV_IN_PRIVATE_NETWORK(RingNetwork(false));
+  ASSERT_NO_FATAL_FAILURE(Start(Tray::StatusNotifierItem));
+  ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+  EXPECT_TRUE(WaitUntil([&] { return desktop.StatusNotifierItems().size() == 1; }, 10s));
+  const QRect icon = desktop.WaitForColour(Gray);
+  ASSERT_FALSE(icon.isEmpty()) << "the gray face is not in the panel";
+
+  ASSERT_NO_FATAL_FAILURE(StartFromTheIcon(icon.center()));
+  EXPECT_FALSE(desktop.WaitForColour(Green, 8s).isEmpty()) << "not green after the first echo";
+
+  program->Signal(SIGINT);
+  EXPECT_TRUE(program->EndsWith(0, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return desktop.StatusNotifierItems().isEmpty(); }, 10s));
+  EXPECT_EQ(Profile(), "[Data]\nHost=5\n");
+}
+
+TEST_F(WirevaneDesktop, WithoutAnyIcmpSocketTheStartShowsWhyAndEndsWithCodeZero) {
+  if (const QStringList missing = MissingPrograms({"Xvfb", "xwininfo", "xdotool"});
+      !missing.isEmpty())
+    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  WV_IN_PRIVATE_NETWORK({.datagramSockets = false, .rawSockets = false});
+  ASSERT_TRUE(desktop.StartXServer());
+  StartProgram();
+
+  // The error report: a box with the application's title as its caption, and no main window.
+  static const QRegularExpression box(R"re("([^"]*)": \("wirevane" "wirevane"\)\s+(\d+)x)re");
+  QRegularExpressionMatch window;
+  ASSERT_TRUE(
+      WaitUntil([&] { return (window = box.match(desktop.WindowTree())).hasMatch(); }, 10s));
+  EXPECT_EQ(window.captured(1), "Wirevane V1.2");
+  EXPECT_NE(window.captured(2), "359");
+  ASSERT_TRUE(desktop.PressKeys({"Return"}));
+  EXPECT_TRUE(program->EndsWith(0, 10s));
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: MIT
+// A program given CAP_NET_RAW by its file, as the package installs it, run by an ordinary user in
+// a private network: it reaches the hosts through the raw socket the capability allowed, and no
+// thread of it holds any capability once it is up.
+#include "HostRing.h"
+#include "WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int SetUpFailed = 77;
+const QString NoCapability = QStringLiteral("0000000000000000");
+
+QString MissingPrograms(const QStringList& programs) {
+  QStringList missing;
+  for (const QString& program : programs)
+    if (QStandardPaths::findExecutable(program).isEmpty()) missing << program;
+  return missing.join(' ');
+}
+
+QString StatusField(const QString& status, const QString& name) {
+  for (const QString& line : status.split('\n'))
+    if (line.startsWith(name + ':')) return line.mid(name.size() + 1).trimmed();
+  return {};
+}
+
+struct Threads {
+  int count = 0;
+  QStringList holding;  // "TID CapPrm CapEff" of each thread that holds a capability
+};
+
+Threads ThreadsOf(qint64 pid) {
+  Threads threads;
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile status(tasks.filePath(tid + "/status"));
+    if (!status.open(QIODevice::ReadOnly)) continue;  // the thread has ended
+    const QString text = QString::fromLatin1(status.readAll());
+    const QString permitted = StatusField(text, "CapPrm");
+    const QString effective = StatusField(text, "CapEff");
+    ++threads.count;
+    if (permitted != NoCapability || effective != NoCapability)
+      threads.holding << tid + " CapPrm " + permitted + " CapEff " + effective;
+  }
+  return threads;
+}
+
+// Whether a raw ICMP socket of the user is open in the process's network namespace.
+bool RawIcmpSocketOf(qint64 pid, uid_t user) {
+  QFile table(QStringLiteral("/proc/%1/net/raw").arg(pid));
+  if (!table.open(QIODevice::ReadOnly)) return false;
+  table.readLine();  // the heading
+  for (QByteArray line = table.readLine(); !line.isEmpty(); line = table.readLine()) {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    // local_address ends in the protocol, 1 for ICMP; the eighth field is the owner's uid.
+    if (fields.size() > 7 && fields[1].endsWith(":0001") && fields[7].toUInt() == user) return true;
+  }
+  return false;
+}
+
+class GrantedProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0)
+      GTEST_SKIP() << "needs root, to give a program CAP_NET_RAW and run it as another user";
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody) GTEST_SKIP() << "needs the user nobody to run the program as";
+    uid_ = nobody->pw_uid;
+    if (const QString missing = MissingPrograms({"setcap"}); !missing.isEmpty())
+      GTEST_SKIP() << "needs " << missing.toStdString();
+    ASSERT_TRUE(folder_.isValid());
+    // The user must reach the copies.
+    ASSERT_TRUE(QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ExeOwner | QFile::ReadOther |
+                                                          QFile::ExeOther));
+  }
+
+  // A copy of the program in the test's folder, with CAP_NET_RAW in its file when granted.
+  QString CopyOf(const QString& program, bool granted) {
+    const QString copy = folder_.filePath(QFileInfo(program).fileName());
+    if (!QFile::copy(program, copy)) return {};
+    if (granted && QProcess::execute("setcap", {"cap_net_raw+ep", copy}) != 0) return {};
+    return copy;
+  }
+
+  // Starts the program as the user, in the folder, inside a private network whose lo holds the
+  // addresses and that admits no one to datagram ICMP sockets.
+  void Start(QProcess& process, const QString& program, const QStringList& arguments,
+             const QStringList& addresses) {
+    process.setWorkingDirectory(folder_.path());
+    process.start(RUN_AS_USER, QStringList{"nobody", addresses.join(','), program} + arguments);
+  }
+
+  static bool SetUpFailedIn(QProcess& process) {
+    return process.state() == QProcess::NotRunning && process.exitCode() == SetUpFailed;
+  }
+
+  QTemporaryDir folder_;
+  uid_t uid_ = 0;
+};
+
+TEST_F(GrantedProgram, EchoesOnlyWithTheCapabilityAndKeepsNone) {
+  struct Case {
+    bool granted;
+    const char* answer;
+  };
+  for (const Case& c : {Case{true, "replies 1"}, Case{false, "failed Unable to get ping handle"}}) {
+    SCOPED_TRACE(c.granted ? "granted" : "not granted");
+    const QString probe = CopyOf(PRIVILEGE_PROBE, c.granted);
+    ASSERT_FALSE(probe.isEmpty()) << "cannot copy the probe or give it the capability";
+    QProcess process;
+    Start(process, probe, {"1.1.1.2"}, {"1.1.1.2"});
+    process.waitForReadyRead(10000);
+    if (SetUpFailedIn(process)) GTEST_SKIP() << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.readLine().trimmed(), c.answer) << process.readAllStandardError().data();
+    EXPECT_EQ(RawIcmpSocketOf(process.processId(), uid_), c.granted);
+
+    const Threads threads = ThreadsOf(process.processId());
+    EXPECT_EQ(threads.count, 1);
+    EXPECT_TRUE(threads.holding.isEmpty()) << threads.holding.join('\n').toStdString();
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(5000));
+    QFile::remove(probe);
+  }
+}
+
+// The program's own threads (Qt's X connection has one) start before its window is built.
+TEST_F(GrantedProgram, TheProgramHoldsNoCapabilityOnceItsWindowIsUp) {
+#ifndef WIREVANE_PROGRAM
+  GTEST_SKIP() << "the program is not built in this tree";
+#else
+  if (const QString missing = MissingPrograms({"Xvfb", "trayer", "xwininfo"}); !missing.isEmpty())
+    GTEST_SKIP() << "needs " << missing.toStdString();
+  const QString program = CopyOf(WIREVANE_PROGRAM, true);
+  ASSERT_FALSE(program.isEmpty()) << "cannot copy the program or give it the capability";
+  for (const QString& frame : QDir(WIREVANE_FRAMES).entryList({"Smiley*.ico"}))
+    ASSERT_TRUE(QFile::copy(QDir(WIREVANE_FRAMES).filePath(frame), folder_.filePath(frame)));
+
+  // -displayfd: the server picks a free display and writes its number once it takes clients.
+  QProcess server;
+  server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+  ASSERT_TRUE(server.waitForStarted(5000));
+  ASSERT_TRUE(WaitUntil([&] { return server.canReadLine(); }, 10s));
+  QProcessEnvironment desktop = QProcessEnvironment::systemEnvironment();
+  desktop.insert("DISPLAY", ':' + QString::fromLatin1(server.readLine().trimmed()));
+  desktop.insert("QT_QPA_PLATFORM", "xcb");
+  desktop.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");  // the XEmbed tray
+  QProcess tray;
+  tray.setProcessEnvironment(desktop);
+  tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+                        "120", "--height", "32", "--SetDockType", "true", "--expand", "false"});
+  ASSERT_TRUE(tray.waitForStarted(5000));
+
+  QProcessEnvironment environment = desktop;
+  environment.insert("HOME", folder_.path());
+  environment.insert("XDG_CONFIG_HOME", folder_.filePath("config"));
+  QProcess wirevane;
+  wirevane.setProcessEnvironment(environment);
+  QStringList ring;
+  for (const char* host : RingHosts) ring << host;
+  Start(wirevane, program, {}, ring);
+  const auto windowShown = [&] {
+    QProcess windows;
+    windows.setProcessEnvironment(desktop);
+    windows.start("xwininfo", {"-root", "-tree"});
+    windows.waitForFinished(5000);
+    return windows.readAllStandardOutput().contains("\"Wirevane V1.2\"");
+  };
+  WaitUntil([&] { return wirevane.state() == QProcess::NotRunning || windowShown(); }, 20s);
+  if (SetUpFailedIn(wirevane)) GTEST_SKIP() << wirevane.readAllStandardError().toStdString();
+  ASSERT_EQ(wirevane.state(), QProcess::Running) << wirevane.readAllStandardError().data();
+  ASSERT_TRUE(windowShown()) << "the window did not come up";
+
+  EXPECT_TRUE(RawIcmpSocketOf(wirevane.processId(), uid_));
+  const Threads threads = ThreadsOf(wirevane.processId());
+  EXPECT_GT(threads.count, 1);
+  EXPECT_TRUE(threads.holding.isEmpty()) << threads.holding.join('\n').toStdString();
+  for (QProcess* process : {&wirevane, &tray, &server}) {
+    process->kill();
+    process->waitForFinished(5000);
+  }
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: MIT
+// Hiding and showing the application on a real X desktop: a private X server with a window
+// manager that keeps the task list (openbox) and an XEmbed tray (trayer). The task list is read
+// as a task bar reads it: the windows of _NET_CLIENT_LIST not marked _NET_WM_STATE_SKIP_TASKBAR.
+#include "TrayHosts.h"
+#include "WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRect>
+#include <QElapsedTimer>
+#include <QTime>
+#include <QRegularExpression>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+// Options of the tray icon.
+constexpr int CloseFormsOnHideApp = 4;
+constexpr int HideTaskBarIconOnShowApp = 8;
+
+// The windows an xprop line lists ("... window id # 0x400007, 0x600003").
+QStringList WindowIds(const QString& xprop) {
+  static const QRegularExpression id(R"(0x[0-9a-f]+)");
+  QStringList ids;
+  for (const QRegularExpressionMatch& match : id.globalMatch(xprop.section('#', 1)))
+    ids << match.captured();
+  return ids;
+}
+
+QString TimedTool(const QString& program, const QStringList& arguments,
+                  const QProcessEnvironment& environment) {
+  QElapsedTimer t; t.start();
+  QString out = RunTool(program, arguments, environment);
+  if (t.elapsed() > 1000) std::cerr << "DBG slow " << t.elapsed() << " " << program.toStdString() << " " << arguments.join(' ').toStdString() << " -> " << out.toStdString() << "\n";
+  return out;
+}
+#define RunTool TimedTool
+
+class Desktop {
+ public:
+  bool Start() {
+    if (!x_.Start()) return false;
+    environment_ = x_.Environment();
+    environment_.insert("XDG_CONFIG_HOME", home_.path());  // the window manager's own defaults
+    // An X server starts over when its last client leaves, refusing clients meanwhile: one
+    // client stays connected for the whole test. It says so by printing the property at once.
+    keeper_ = std::make_unique<ChildProcess>("xprop", QStringList{"-root", "-spy", "WM_NAME"},
+                                             environment_, ChildProcess::Output::Keep);
+    if (!WaitUntil([&] { return !keeper_->TakeOutput().isEmpty(); }, 10s)) return false;
+    windowManager_ = std::make_unique<ChildProcess>("openbox", QStringList{"--sm-disable"},
+                                                    environment_);
+    const bool managed = WaitUntil(
+        [&] { return Root("_NET_SUPPORTING_WM_CHECK").contains("window id"); }, 10s);
+    tray_ = std::make_unique<ChildProcess>(
+        "trayer", QStringList{"--edge", "top", "--align", "right", "--widthtype", "pixel",
+                              "--width", "120", "--height", "32", "--SetDockType", "true"},
+        environment_);
+    return managed;
+  }
+
+  const QProcessEnvironment& Environment() const { return environment_; }
+  bool WmRunning() const { return windowManager_ && windowManager_->Running(); }
+
+  QString Root(const QString& property) const {
+    return RunTool("xprop", {"-root", property}, environment_);
+  }
+  QString Property(const QString& window, const QString& property) const {
+    return RunTool("xprop", {"-id", window, property}, environment_);
+  }
+  QString ActiveWindow() const { return WindowIds(Root("_NET_ACTIVE_WINDOW")).value(0); }
+  bool Mapped(const QString& window) const {
+    return RunTool("xwininfo", {"-id", window}, environment_).contains("IsViewable");
+  }
+  // The task list and the active window, for a failure's message.
+  std::string Describe() const {
+    QString text = Root("_NET_ACTIVE_WINDOW");
+    for (const QString& window : WindowIds(Root("_NET_CLIENT_LIST")))
+      text += window + ": " + Property(window, "_NET_WM_PID").trimmed() + ", " +
+              Property(window, "_NET_WM_STATE").trimmed() + '\n';
+    return text.toStdString();
+  }
+  // The program's entries on the task bar.
+  QStringList TaskBarEntries(qint64 pid) const {
+    QStringList entries;
+    for (const QString& window : WindowIds(Root("_NET_CLIENT_LIST"))) {
+      if (!Property(window, "_NET_WM_PID").trimmed().endsWith(" = " + QString::number(pid)))
+        continue;
+      if (!Property(window, "_NET_WM_STATE").contains("_NET_WM_STATE_SKIP_TASKBAR"))
+        entries << window;
+    }
+    return entries;
+  }
+  // What the user does with the mouse, from the command line.
+  bool Xdotool(const QStringList& arguments) const {
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(environment_);
+    xdotool.start("xdotool", arguments);
+    return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+  }
+  // The tray (at the top right, 120 by 32) has docked a window of the probe.
+  bool HoldsIcon() const {
+    static const QRegularExpression probeWindow(
+        R"(\("hiding_probe" [^)]*\)\s+(\d+)x(\d+)\S*\s+\+(-?\d+)\+(-?\d+))");
+    const QRect tray(1024 - 120, 0, 120, 32);
+    const QString tree = RunTool("xwininfo", {"-root", "-tree"}, environment_);
+    for (const QRegularExpressionMatch& window : probeWindow.globalMatch(tree)) {
+      const QRect at(window.captured(3).toInt(), window.captured(4).toInt(),
+                     window.captured(1).toInt(), window.captured(2).toInt());
+      if (tray.contains(at)) return true;
+    }
+    return false;
+  }
+
+ private:
+  XServer x_;
+  QTemporaryDir home_;
+  QProcessEnvironment environment_;
+  std::unique_ptr<ChildProcess> keeper_;
+  std::unique_ptr<ChildProcess> windowManager_;
+  std::unique_ptr<ChildProcess> tray_;
+};
+
+class HidingDesktopTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const QStringList missing =
+        MissingPrograms({"Xvfb", "openbox", "trayer", "xprop", "xwininfo", "xdotool"});
+    if (!missing.isEmpty()) GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+    ASSERT_TRUE(desktop.Start()) << "no X server with a window manager" << desktop.WmRunning();
+  }
+  void TearDown() override {
+    if (HasFailure()) std::cerr << desktop.Describe();
+  }
+
+  // Starts the probe with these options and waits until its main window is on the task bar.
+  void StartProbe(int options) {
+    probe = std::make_unique<Probe>(desktop.Environment(),
+                                    QStringList{"--options", QString::number(options)});
+    std::cerr << "DBG start " << QTime::currentTime().toString("ss.zzz").toStdString() << "\n";
+    const QStringList ready = probe->WaitFor("ready").split(' ');
+    std::cerr << "DBG ready " << QTime::currentTime().toString("ss.zzz").toStdString() << "\n";
+    ASSERT_EQ(ready.size(), 3) << "the probe did not start";
+    mainWindow = ready[1];
+    pid = ready[2].toLongLong();
+    ASSERT_TRUE(WaitUntil([&] { return Listed(); }, 10s)) << "the main window never got an entry";
+  }
+
+  bool Listed() { auto e = desktop.TaskBarEntries(pid); static QStringList last; if (e != last) { std::cerr << "DBG " << QTime::currentTime().toString("ss.zzz").toStdString() << " " << e.join(",").toStdString() << " want " << mainWindow.toStdString() << " pid " << pid << "\n"; last = e; } return e == QStringList{mainWindow}; }
+  bool MappedAndActive() {
+    return desktop.Mapped(mainWindow) && desktop.ActiveWindow() == mainWindow;
+  }
+  QString Hidden() {
+    probe->Send("query");
+    return probe->WaitFor("hidden");
+  }
+
+  Desktop desktop;
+  std::unique_ptr<Probe> probe;
+  QString mainWindow;
+  qint64 pid = 0;
+};
+
+TEST_F(HidingDesktopTest, HidingTakesTheEntryAwayAndShowingBringsTheMainWindowBack) {
+  StartProbe(CloseFormsOnHideApp);
+  probe->Send("hide");
+  EXPECT_TRUE(WaitUntil(
+      [&] { return !desktop.Mapped(mainWindow) && desktop.TaskBarEntries(pid).isEmpty(); }, 10s))
+      << "still on the screen or the task bar";
+  EXPECT_EQ(Hidden(), "hidden 1");
+
+  probe->Send("show");
+  EXPECT_TRUE(WaitUntil([&] { return MappedAndActive() && Listed(); }, 10s))
+      << "not back, active and listed";
+  EXPECT_EQ(Hidden(), "hidden 0");
+
+  // The docked tray icon is no form: without a visible one the application is hidden.
+  ASSERT_TRUE(WaitUntil([&] { return desktop.HoldsIcon(); }, 10s)) << "the icon never docked";
+  probe->Send("hidemain");
+  EXPECT_EQ(Hidden(), "hidden 1");
+}
+
+TEST_F(HidingDesktopTest, ShowingWithoutTaskBarIconShowsTheMainWindowWithoutAnEntry) {
+  StartProbe(CloseFormsOnHideApp | HideTaskBarIconOnShowApp);
+  probe->Send("hide");
+  ASSERT_TRUE(WaitUntil([&] { return !desktop.Mapped(mainWindow); }, 10s));
+  probe->Send("show");
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return MappedAndActive() &&
+               desktop.Property(mainWindow, "_NET_WM_STATE").contains("SKIP_TASKBAR");
+      },
+      10s))
+      << "not shown without an entry";
+  EXPECT_TRUE(desktop.TaskBarEntries(pid).isEmpty());
+  EXPECT_TRUE(WindowIds(desktop.Root("_NET_CLIENT_LIST")).contains(mainWindow));
+}
+
+TEST_F(HidingDesktopTest, AUserMinimizeStaysOnTheTaskBarAndARestoreBringsTheWindowToTheFront) {
+  StartProbe(0);
+  ASSERT_TRUE(desktop.Xdotool({"windowminimize", mainWindow}));
+  EXPECT_FALSE(probe->WaitFor("appminimize").isEmpty());
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return desktop.Property(mainWindow, "_NET_WM_STATE").contains("_NET_WM_STATE_HIDDEN") &&
+               Listed();
+      },
+      10s))
+      << "not minimized on the task bar";
+
+  ASSERT_TRUE(desktop.Xdotool({"windowactivate", mainWindow}));
+  EXPECT_FALSE(probe->WaitFor("apprestore").isEmpty());
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return MappedAndActive() && Listed() &&
+               !desktop.Property(mainWindow, "_NET_WM_STATE").contains("_NET_WM_STATE_HIDDEN");
+      },
+      10s))
+      << "not restored to the front";
+}
+
+}  // namespace

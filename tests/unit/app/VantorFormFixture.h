@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+// The main window on fakes of every platform service: an ICMP service that answers at once,
+// lookups that wait for the test, a profile in memory, a recording notification area, message
+// windows whose posts wait for the test, and the fake clock.
+#pragma once
+
+#include "FakeErrorReport.h"
+#include "FakeHostLookups.h"
+#include "FakeIcmpEchoService.h"
+#include "FakeMessageWindows.h"
+#include "FakeNotificationArea.h"
+#include "FakeProfileStore.h"
+#include "FakeTimerSystem.h"
+#include "FakeWindowOperations.h"
+#include "QtPrinters.h"
+#include "VantorForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <memory>
+
+class VantorFormFixture : public testing::Test {
+ protected:
+  static constexpr const char* IntervalKey = "WVTIMER/Data/Host";
+
+  // The addresses of every echo request sent so far, in order.
+  QStringList EchoDestinations() const {
+    QStringList destinations;
+    for (const FakeIcmpEchoService::Echo& echo : icmp.echoes)
+      destinations << IPv4AddressText(echo.destination);
+    return destinations;
+  }
+  QStringList DisplayLines() const { return form->DisplayMemo->toPlainText().split('\n'); }
+  // As the keyboard delivers it: to the focus widget first, then up to the window.
+  static void PressKey(QWidget* target, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+  }
+
+  FakeTimerSystem clock;
+  FakeMessageWindows windows;
+  FakeNotificationArea area;
+  FakeWindowOperations desktop;
+  FakeErrorReport errors;
+  FakeIcmpEchoService icmp;
+  FakeHostLookups lookups;
+  FakeProfileStore profile;
+  std::unique_ptr<TVantorForm> form;
+};

@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: MIT
+// The main window's bindings: every control, key and command reaches the keep-alive controller,
+// the tray icon is set up once as the gray face, closing saves the interval, and the window
+// opens where and how the user expects it.
+#include "VantorFormFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+
+const QColor Red(255, 0, 0);
+const QColor Gray(192, 192, 192);
+const QColor Green(48, 200, 48);
+
+class VantorFormTest : public VantorFormFixture {
+ protected:
+  TVantorForm& Open() {
+    form = std::make_unique<TVantorForm>();
+    form->show();
+    QApplication::processEvents();
+    return *form;
+  }
+  // A left click on the tray icon, as the notification area reports it.
+  void ClickTrayIcon() {
+    area.SendMouse(TrayMouseMessage::LeftDown);
+    area.SendMouse(TrayMouseMessage::LeftUp);
+    windows.DeliverPosted();
+  }
+};
+
+TEST_F(VantorFormTest, TheIconJoinsTheNotificationAreaOnceAsTheGrayFaceWithItsHintAndMenu) {
+  Open();
+  ASSERT_EQ(area.calls.size(), 1u);
+  EXPECT_EQ(area.Last().message, NIM_ADD);
+  EXPECT_EQ(area.LastColour(), Gray);
+  EXPECT_EQ(area.Last().data.szTip, "Left Click to Start..Right Click For Menu!");
+  ASSERT_EQ(area.Last().data.PopupMenu, form->PopupMenu1);
+  QStringList items;
+  for (const QAction* item : form->PopupMenu1->actions()) items << item->text();
+  EXPECT_EQ(items, (QStringList{"Start", "Stop", "Show", "Hide", "Exit"}));
+  // No option of application hiding: the user's minimize leaves the program on the task bar.
+  EXPECT_EQ(form->QvTrayIcon951->Options(), TQvTrayIconOptions());
+  EXPECT_FALSE(form->Timer1->Enabled());
+}
+
+TEST_F(VantorFormTest, OpensCentredAtItsDesignSizeOnTimerControlsWithQuickHelpScrolledDown) {
+  Open();
+  EXPECT_EQ(form->centralWidget()->size(), QSize(359, 298));
+  const QPoint offCentre =
+      form->geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+  EXPECT_LE(offCentre.manhattanLength(), 1);
+  EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet2);
+
+  form->PageControl1->setCurrentWidget(form->TabSheet4);
+  QApplication::processEvents();
+  EXPECT_EQ(form->ScrollBox3->verticalScrollBar()->value(), 180);
+  EXPECT_EQ(form->ScrollBox3Contents->y(), -180);
+}
+
+TEST_F(VantorFormTest, TheCreationReadsTheInterval) {
+  profile.values[IntervalKey] = "25";
+  Open();
+  EXPECT_EQ(form->Edit1->text(), "25");
+  EXPECT_EQ(form->Timer1->Interval(), 25000u);
+}
+
+TEST_F(VantorFormTest, PingButtonEnterAndTimerEachRunOneCycleAlongTheRing) {
+  // The animation's frames are files in the current folder, as beside the program.
+  QTemporaryDir frames;
+  for (const char* frame : {"Smiley1.ico", "Smiley2.ico", "Smiley3.ico", "Smiley4.ico"})
+    ASSERT_TRUE(QFile::copy(QStringLiteral(WIREVANE_RESOURCES_DIR "/animation/") + frame,
+                            frames.filePath(frame)));
+  const QString folder = QDir::currentPath();
+  const auto back = qScopeGuard([&] { QDir::setCurrent(folder); });
+  QDir::setCurrent(frames.path());
+  Open();
+
+  form->PingButton->click();
+  EXPECT_EQ(DisplayLines(), (QStringList{"Resolving host '1.1.1.2'", "Host '1.1.1.2' is 1.1.1.2",
+                                         "Sending 56 bytes to 1.1.1.2 (1.1.1.2)"}));
+  ASSERT_EQ(icmp.echoes.size(), 1u);
+  EXPECT_EQ(icmp.echoes[0].data.size(), 56);
+  EXPECT_EQ(icmp.echoes[0].timeout, 1000u);
+  EXPECT_EQ(icmp.echoes[0].options.TTL, 64);
+  EXPECT_EQ(form->QvTrayIcon951->State(), tsAnimated);
+  EXPECT_EQ(area.LastColour(), Green);
+
+  PressKey(form->Edit1, Qt::Key_Return);  // stopped, the focus in the interval box
+  icmp.answer = [this](const FakeIcmpEchoService::Echo& echo, uint8_t* reply) {
+    return icmp.TimeOut(echo, reply);
+  };
+  form->BitBtn1->click();
+  clock.Advance(10000);
+  EXPECT_EQ(EchoDestinations(), (QStringList{"1.1.1.2", "1.1.1.3", "1.1.1.4"}));
+  EXPECT_EQ(area.LastColour(), Red);
+
+  form->Ping1->OnDisplay()(form->Ping1, "Invalid host address");
+  EXPECT_EQ(DisplayLines().last(), "Invalid host address");
+}
+
+TEST_F(VantorFormTest, EnterOnAFocusedButtonPressesThatButtonInsteadOfRunningACycle) {
+  Open();
+  PressKey(form->BitBtn1, Qt::Key_Return);
+  EXPECT_TRUE(form->Timer1->Enabled());
+  PressKey(form->BitBtn2, Qt::Key_Enter);
+  EXPECT_FALSE(form->Timer1->Enabled());
+  EXPECT_TRUE(icmp.echoes.empty());
+}
+
+TEST_F(VantorFormTest, EscCancelsAPendingLookupAndALaterCompletionGoesOnToTheEcho) {
+  Open();
+  form->HostEdit->setText("wirevane.test");  // not on the ring: stays the host
+  form->PingButton->click();
+  EXPECT_FALSE(form->PingButton->isEnabled());
+  PressKey(form->Edit1, Qt::Key_Return);  // the default button waits for the lookup
+  EXPECT_EQ(lookups.lookups.size(), 1u);
+
+  PressKey(form->Edit1, Qt::Key_Escape);
+  EXPECT_EQ(DisplayLines(),
+            (QStringList{"Resolving host 'wirevane.test'", "Unknown Host 'wirevane.test'"}));
+  EXPECT_TRUE(form->PingButton->isEnabled());
+  EXPECT_FALSE(form->CancelButton->isEnabled());
+  PressKey(form->Edit1, Qt::Key_Escape);  // nothing to cancel: Esc does nothing
+  EXPECT_EQ(lookups.cancels.size(), 1u);
+
+  form->PingButton->click();
+  lookups.Complete(lookups.Last().id, 0, ParseIPv4Address("1.1.1.5"));
+  windows.DeliverPosted();
+  EXPECT_EQ(EchoDestinations(), QStringList{"1.1.1.5"});
+  EXPECT_EQ(DisplayLines().last(), "Sending 56 bytes to 1.1.1.5 (1.1.1.5)");
+  EXPECT_TRUE(errors.shown.isEmpty());
+}
+
+TEST_F(VantorFormTest, StartAndStopFromTheButtonsThePopUpMenuAndTheTrayIcon) {
+  Open();
+  const std::pair<const char*, std::function<void()>> starts[] = {
+      {"Start button", [&] { form->BitBtn1->click(); }},
+      {"pop-up Start", [&] { form->Start1->trigger(); }},
+      {"left click on the icon", [&] { ClickTrayIcon(); }},
+  };
+  const std::pair<const char*, std::function<void()>> stops[] = {
+      {"Stop button", [&] { form->BitBtn2->click(); }},
+      {"pop-up Stop", [&] { form->Stop1->trigger(); }},
+  };
+  for (const auto& [startName, start] : starts) {
+    for (const auto& [stopName, stop] : stops) {
+      SCOPED_TRACE(std::string(startName) + ", then " + stopName);
+      start();
+      EXPECT_TRUE(form->Timer1->Enabled());
+      EXPECT_EQ(area.LastColour(), Red);
+      stop();
+      EXPECT_FALSE(form->Timer1->Enabled());
+      EXPECT_EQ(area.LastColour(), Gray);
+    }
+  }
+  EXPECT_TRUE(icmp.echoes.empty());  // the first ping comes one full interval after Start
+}
+
+TEST_F(VantorFormTest, EachSpeedButtonChoosesItsIntervalWithoutStartingTheTimer) {
+  Open();
+  QToolButton* const buttons[] = {form->SpeedButton1, form->SpeedButton2, form->SpeedButton3,
+                                  form->SpeedButton4, form->SpeedButton5, form->SpeedButton6};
+  for (size_t i = 0; i < std::size(buttons); ++i) {
+    buttons[i]->click();
+    EXPECT_EQ(form->Timer1->Interval(), IntervalChoices[i].Period) << i + 1;
+    EXPECT_EQ(form->Edit1->text(), IntervalChoices[i].Text) << i + 1;
+  }
+  EXPECT_FALSE(form->Timer1->Enabled());
+}
+
+TEST_F(VantorFormTest, HideKeepsProgramAndIconAndShowBringsTheWindowBackWhereItWas) {
+  Open();
+  form->move(120, 90);
+  const QRect place = form->geometry();
+  form->Hide1->trigger();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(form->QvTrayIcon951->Active());
+  EXPECT_EQ(area.Count(NIM_DELETE), 0);
+  form->Start1->trigger();
+  EXPECT_TRUE(form->Timer1->Enabled());
+
+  form->Show1->trigger();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->geometry(), place);
+  EXPECT_EQ(desktop.calls.last(), "front VantorForm");
+}
+
+TEST_F(VantorFormTest, EveryWayOfClosingSavesTheIntervalOrStaysOpenWhenThatFails) {
+  const std::pair<const char*, std::function<void(TVantorForm&)>> closes[] = {
+      {"close box", [](TVantorForm& f) { f.close(); }},
+      {"File > Exit", [](TVantorForm& f) { f.Exit2->trigger(); }},
+      {"pop-up Exit", [](TVantorForm& f) { f.Exit1->trigger(); }},
+      {"pop-up Exit while hidden",
+       [](TVantorForm& f) {
+         f.Hide1->trigger();
+         f.Exit1->trigger();
+       }},
+  };
+  for (const auto& [how, close] : closes) {
+    SCOPED_TRACE(how);
+    profile.values.clear();
+    Open().SpeedButton4->click();
+    close(*form);
+    EXPECT_EQ(profile.values.value(IntervalKey), "20");
+    EXPECT_TRUE(form->Closed());
+    EXPECT_FALSE(form->isVisible());
+  }
+
+  profile.failWrites = true;
+  Open().close();
+  EXPECT_EQ(errors.shown, QStringList{"Unable to write to WVTIMER"});
+  EXPECT_FALSE(form->Closed());
+  EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(VantorFormTest, ALookupPendingWhenTheWindowGoesReachesNothing) {
+  Open();
+  form->HostEdit->setText("wirevane.test");
+  form->PingButton->click();
+  const HostLookups::LookupId pending = lookups.Last().id;
+  form.reset();
+  EXPECT_EQ(lookups.cancels, std::vector<HostLookups::LookupId>{pending});
+  EXPECT_TRUE(errors.shown.isEmpty());
+  EXPECT_EQ(windows.WindowsAlive(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+// The start-up run as the program runs it, message loop included, on the fakes: a failing
+// start ends at once with its message; a termination signal or the end of the message loop
+// closes the main window through its close path.
+#include "Vantor.h"
+#include "VantorFormFixture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+
+#include <csignal>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Steps run from the message loop one after the other, each once its condition holds. The
+// loop must end within the time limit, else the test fails and the loop is ended.
+class LoopScript {
+ public:
+  struct Step {
+    std::function<bool()> ready;
+    std::function<void()> act;
+  };
+  explicit LoopScript(std::vector<Step> steps) : steps_(std::move(steps)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { RunNextStep(); });
+    timer_.start(1);
+  }
+
+ private:
+  void RunNextStep() {
+    if (deadline_.hasExpired()) {
+      ADD_FAILURE() << (next_ < steps_.size() ? "a step never became ready"
+                                              : "the message loop did not end");
+      timer_.stop();
+      QCoreApplication::exit(1);
+      return;
+    }
+    if (next_ < steps_.size() && steps_[next_].ready()) steps_[next_++].act();
+  }
+
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  QTimer timer_;
+  QDeadlineTimer deadline_{10000};
+};
+
+class VantorTest : public VantorFormFixture {
+ protected:
+  static bool Shown() { return VantorForm && VantorForm->isVisible(); }
+};
+
+TEST_F(VantorTest, AFailingStartShowsItsMessageAndEndsWithCodeZeroWithoutTheLoop) {
+  icmp.failCreateFile = true;
+  bool loopRan = false;
+  QTimer loopProbe;
+  loopProbe.setSingleShot(true);
+  QObject::connect(&loopProbe, &QTimer::timeout, [&] {
+    loopRan = true;
+    QCoreApplication::exit(0);
+  });
+  loopProbe.start(0);
+
+  EXPECT_EQ(Vantor(), 0);
+  EXPECT_FALSE(loopRan);
+  EXPECT_EQ(errors.shown, QStringList{"Unable to get ping handle"});
+  EXPECT_TRUE(area.calls.empty());
+}
+
+TEST_F(VantorTest, TerminationSignalsCloseTheWindowThroughItsClosePath) {
+  LoopScript script({
+      {Shown,
+       [&] {
+         EXPECT_EQ(QApplication::applicationDisplayName(), "Wirevane V1.2");
+         EXPECT_EQ(VantorForm->windowTitle(), "Wirevane V1.2");
+         EXPECT_EQ(area.Count(NIM_ADD), 1);
+         profile.failWrites = true;
+         raise(SIGINT);
+       }},
+      {[&] { return !errors.shown.isEmpty(); },
+       [&] {
+         EXPECT_TRUE(VantorForm->isVisible());  // the failed save kept it open
+         profile.failWrites = false;
+         VantorForm->SpeedButton3->click();
+         raise(SIGTERM);
+       }},
+  });
+  EXPECT_EQ(Vantor(), 0);
+  EXPECT_EQ(errors.shown, QStringList{"Unable to write to WVTIMER"});
+  EXPECT_EQ(profile.values.value(IntervalKey), "5");
+  EXPECT_EQ(VantorForm, nullptr);
+  EXPECT_EQ(area.Last().message, NIM_DELETE);
+}
+
+TEST_F(VantorTest, AMessageLoopThatEndsOtherwiseStillClosesTheHiddenWindowThroughItsClosePath) {
+  LoopScript script({{Shown, [&] {
+                        VantorForm->Hide1->trigger();
+                        VantorForm->SpeedButton2->click();
+                        QCoreApplication::exit(0);  // as a desktop session that ends does
+                      }}});
+  EXPECT_EQ(Vantor(), 0);
+  EXPECT_EQ(profile.values.value(IntervalKey), "15");
+  EXPECT_EQ(area.Last().message, NIM_DELETE);
+  EXPECT_TRUE(errors.shown.isEmpty());
+}
+
+}  // namespace
