@@ -28,7 +28,8 @@
 //                           parked), a minimized main window is restored, the main window is
 //                           activated. Minimize: the main window is minimized, shown or not.
 //   SetApplicationWindowParked
-//                           parked: the task-bar entries go; unparked: back while shown.
+//                           parked: the task-bar entries go; unparked: back while shown. No
+//                           window is reparented: on X11 that would take a form off the screen.
 //   Task-bar entries        X11: _NET_WM_STATE_SKIP_TASKBAR on every form: asked of the window
 //                           manager by a client message while the form is mapped, written into the
 //                           property just before Qt maps a form. Elsewhere nothing (no protocol).
@@ -54,10 +55,10 @@
 //                           windows below.
 //   MinimizeAnimation,      Linux desktops keep their window animations in the compositor's own
 //   SetMinimizeAnimation    settings, which a program cannot switch for a single call without
-//                           rewriting the user's configuration. So the backend reports the animation
-//                           as off and leaves the desktop's settings alone.
+//                           rewriting the user's configuration. So the backend reports the
+//                           animation as off and leaves the desktop's settings alone.
 //   ScreenSize              the primary screen's geometry; empty without a screen.
-//   CreateHiddenTopLevel    a parentless QWidget with a native window (winId()) that is never shown;
+//   CreateHiddenTopLevel    a parentless QWidget with a native window (winId()), never shown;
 //                           the backend deletes it just before the application object ends.
 #pragma once
 
@@ -80,24 +81,25 @@ struct PointerState {
 
 enum class WindowShow { Hide, ShowNormal, Minimize };
 
+enum class WindowKind : uint8_t { Form, Application, Desktop };
+
 // A form, or one of the two windows Qt has no object for (see above).
 class WindowRef {
  public:
-  enum class Kind : uint8_t { Form, Application, Desktop };
-  constexpr WindowRef(QWidget* form) : kind_(Kind::Form), form_(form) {}  // any form is a window
-  constexpr explicit WindowRef(Kind kind) : kind_(kind) {}
+  constexpr WindowRef(QWidget* form) : kind_(WindowKind::Form), form_(form) {}  // any form
+  constexpr explicit WindowRef(WindowKind kind) : kind_(kind) {}
 
-  constexpr Kind kind() const { return kind_; }
+  constexpr WindowKind Kind() const { return kind_; }
   // The form; nullptr for the other two.
   constexpr QWidget* Form() const { return form_; }
 
  private:
-  Kind kind_;
+  WindowKind kind_;
   QWidget* form_ = nullptr;
 };
 
-inline constexpr WindowRef ApplicationWindow{WindowRef::Kind::Application};
-inline constexpr WindowRef DesktopWindow{WindowRef::Kind::Desktop};
+inline constexpr WindowRef ApplicationWindow{WindowKind::Application};
+inline constexpr WindowRef DesktopWindow{WindowKind::Desktop};
 
 class WindowOperations : public Service<WindowOperations> {
  public:

@@ -61,6 +61,7 @@ Atom XAtom(Display* display, const char* name) {
 
 // Asks the window manager to add or remove one state of a mapped window (EWMH _NET_WM_STATE).
 void RequestNetWmState(Display* display, Window window, const char* state, bool on) {
+  if (!window) return;
   XEvent request{};
   request.xclient.type = ClientMessage;
   request.xclient.window = window;
@@ -77,6 +78,7 @@ void RequestNetWmState(Display* display, Window window, const char* state, bool 
 // Sets or clears one state in the property of a window that is not mapped: the window manager
 // reads it when the window is mapped.
 void WriteNetWmState(Display* display, Window window, const char* state, bool on) {
+  if (!window) return;
   const Atom property = XAtom(display, "_NET_WM_STATE");
   const Atom atomType = XAtom(display, "ATOM");
   const Atom wanted = XAtom(display, state);
@@ -139,14 +141,14 @@ class QtWindowOperations final : public QObject, public WindowOperations {
   }
 
   void BringToFront(WindowRef window) override {
-    switch (window.kind()) {
-      case WindowRef::Kind::Form:
+    switch (window.Kind()) {
+      case WindowKind::Form:
         RaiseAndActivate(window.Form());
         break;
-      case WindowRef::Kind::Application:
+      case WindowKind::Application:
         if (QWidget* main = ShownMainWindow()) RaiseAndActivate(main);
         break;
-      case WindowRef::Kind::Desktop:
+      case WindowKind::Desktop:
         FocusDesktop();
         break;
     }
@@ -154,7 +156,7 @@ class QtWindowOperations final : public QObject, public WindowOperations {
 
   void Show(WindowRef window, WindowShow command) override {
     const OwnChange own(*this);
-    if (window.kind() == WindowRef::Kind::Application) return ShowApplicationWindow(command);
+    if (window.Kind() == WindowKind::Application) return ShowApplicationWindow(command);
     QWidget* form = window.Form();
     if (!form) return;
     switch (command) {

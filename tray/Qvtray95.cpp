@@ -270,9 +270,8 @@ void TQvTrayIcon95::ShowPopupAtCursor() {
   const auto settleForeground = [this, &settled] {
     if (!std::exchange(settled, true)) RefreshTaskList();
   };
-  const QMetaObject::Connection hiding = connect(&menu, &QMenu::aboutToHide, this, [&] {
-    RunReported(settleForeground);
-  });
+  const QMetaObject::Connection hiding =
+      connect(&menu, &QMenu::aboutToHide, this, [&] { RunReported(settleForeground); });
   // Right-aligned: the menu's right edge at the cursor, as the tray is mostly at the right.
   menu.exec(QPoint(cursor.x() - menu.sizeHint().width(), cursor.y()));
   disconnect(hiding);

@@ -9,7 +9,7 @@
 void FakeWindowOperations::Show(WindowRef window, WindowShow command) {
   static const char* const names[] = {"hide", "normal", "minimize"};
   Record("show " + Name(window) + ' ' + names[static_cast<int>(command)]);
-  if (window.kind() != WindowRef::Kind::Application) return;
+  if (window.Kind() != WindowKind::Application) return;
   switch (command) {
     case WindowShow::Hide:
       applicationShown = false;
@@ -61,12 +61,12 @@ void FakeWindowOperations::Record(const QString& call) {
 }
 
 QString FakeWindowOperations::Name(WindowRef window) {
-  switch (window.kind()) {
-    case WindowRef::Kind::Application:
+  switch (window.Kind()) {
+    case WindowKind::Application:
       return QStringLiteral("application");
-    case WindowRef::Kind::Desktop:
+    case WindowKind::Desktop:
       return QStringLiteral("desktop");
-    case WindowRef::Kind::Form:
+    case WindowKind::Form:
       break;
   }
   const QWidget* form = window.Form();

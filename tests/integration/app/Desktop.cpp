@@ -85,7 +85,7 @@ Desktop::~Desktop() {
 bool Desktop::StartXServer() {
   // -displayfd: the server picks a free display and writes its number once it takes clients.
   xServer_ = std::make_unique<Process>(
-      "Xvfb", QStringList{"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+      "Xvfb", QStringList{"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
       QProcessEnvironment::systemEnvironment());
   QByteArray written;
   WaitUntil([&] { return (written += xServer_->TakeOutput()).endsWith('\n'); }, 10s);

@@ -152,7 +152,7 @@ TEST_F(GrantedProgram, TheProgramHoldsNoCapabilityOnceItsWindowIsUp) {
 
   // -displayfd: the server picks a free display and writes its number once it takes clients.
   QProcess server;
-  server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+  server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
   ASSERT_TRUE(server.waitForStarted(5000));
   ASSERT_TRUE(WaitUntil([&] { return server.canReadLine(); }, 10s));
   QProcessEnvironment desktop = QProcessEnvironment::systemEnvironment();

@@ -9,8 +9,6 @@
 
 #include <QProcess>
 #include <QRect>
-#include <QElapsedTimer>
-#include <QTime>
 #include <QRegularExpression>
 
 #include <iostream>
@@ -31,15 +29,6 @@ QStringList WindowIds(const QString& xprop) {
   return ids;
 }
 
-QString TimedTool(const QString& program, const QStringList& arguments,
-                  const QProcessEnvironment& environment) {
-  QElapsedTimer t; t.start();
-  QString out = RunTool(program, arguments, environment);
-  if (t.elapsed() > 1000) std::cerr << "DBG slow " << t.elapsed() << " " << program.toStdString() << " " << arguments.join(' ').toStdString() << " -> " << out.toStdString() << "\n";
-  return out;
-}
-#define RunTool TimedTool
-
 class Desktop {
  public:
   bool Start() {
@@ -51,19 +40,22 @@ class Desktop {
     keeper_ = std::make_unique<ChildProcess>("xprop", QStringList{"-root", "-spy", "WM_NAME"},
                                              environment_, ChildProcess::Output::Keep);
     if (!WaitUntil([&] { return !keeper_->TakeOutput().isEmpty(); }, 10s)) return false;
-    windowManager_ = std::make_unique<ChildProcess>("openbox", QStringList{"--sm-disable"},
-                                                    environment_);
-    const bool managed = WaitUntil(
-        [&] { return Root("_NET_SUPPORTING_WM_CHECK").contains("window id"); }, 10s);
+    // It runs the start-up command once it manages windows.
+    windowManager_ = std::make_unique<ChildProcess>(
+        "openbox", QStringList{"--sm-disable", "--startup", "echo managing"}, environment_,
+        ChildProcess::Output::Keep);
+    QByteArray said;
+    const bool managing =
+        WaitUntil([&] { return (said += windowManager_->TakeOutput()).contains("managing"); }, 10s);
     tray_ = std::make_unique<ChildProcess>(
-        "trayer", QStringList{"--edge", "top", "--align", "right", "--widthtype", "pixel",
-                              "--width", "120", "--height", "32", "--SetDockType", "true"},
+        "trayer",
+        QStringList{"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                    "--height", "32", "--SetDockType", "true"},
         environment_);
-    return managed;
+    return managing;
   }
 
   const QProcessEnvironment& Environment() const { return environment_; }
-  bool WmRunning() const { return windowManager_ && windowManager_->Running(); }
 
   QString Root(const QString& property) const {
     return RunTool("xprop", {"-root", property}, environment_);
@@ -94,7 +86,7 @@ class Desktop {
     }
     return entries;
   }
-  // What the user does with the mouse, from the command line.
+  // What the user does through the window manager.
   bool Xdotool(const QStringList& arguments) const {
     QProcess xdotool;
     xdotool.setProcessEnvironment(environment_);
@@ -130,7 +122,7 @@ class HidingDesktopTest : public testing::Test {
     const QStringList missing =
         MissingPrograms({"Xvfb", "openbox", "trayer", "xprop", "xwininfo", "xdotool"});
     if (!missing.isEmpty()) GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
-    ASSERT_TRUE(desktop.Start()) << "no X server with a window manager" << desktop.WmRunning();
+    ASSERT_TRUE(desktop.Start()) << "no X server with a window manager";
   }
   void TearDown() override {
     if (HasFailure()) std::cerr << desktop.Describe();
@@ -140,16 +132,14 @@ class HidingDesktopTest : public testing::Test {
   void StartProbe(int options) {
     probe = std::make_unique<Probe>(desktop.Environment(),
                                     QStringList{"--options", QString::number(options)});
-    std::cerr << "DBG start " << QTime::currentTime().toString("ss.zzz").toStdString() << "\n";
     const QStringList ready = probe->WaitFor("ready").split(' ');
-    std::cerr << "DBG ready " << QTime::currentTime().toString("ss.zzz").toStdString() << "\n";
     ASSERT_EQ(ready.size(), 3) << "the probe did not start";
     mainWindow = ready[1];
     pid = ready[2].toLongLong();
     ASSERT_TRUE(WaitUntil([&] { return Listed(); }, 10s)) << "the main window never got an entry";
   }
 
-  bool Listed() { auto e = desktop.TaskBarEntries(pid); static QStringList last; if (e != last) { std::cerr << "DBG " << QTime::currentTime().toString("ss.zzz").toStdString() << " " << e.join(",").toStdString() << " want " << mainWindow.toStdString() << " pid " << pid << "\n"; last = e; } return e == QStringList{mainWindow}; }
+  bool Listed() { return desktop.TaskBarEntries(pid) == QStringList{mainWindow}; }
   bool MappedAndActive() {
     return desktop.Mapped(mainWindow) && desktop.ActiveWindow() == mainWindow;
   }

@@ -42,7 +42,7 @@ void ChildProcess::Stop() {
 bool XServer::Start() {
   // -displayfd: the server picks a free display and writes its number once it accepts clients.
   server_ = std::make_unique<ChildProcess>(
-      "Xvfb", QStringList{"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+      "Xvfb", QStringList{"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
       QProcessEnvironment::systemEnvironment(), ChildProcess::Output::Keep);
   QByteArray written;
   const bool ready = WaitUntil(

@@ -90,12 +90,12 @@ TEST_F(TrayIconHidingTest, HidingAtOnceHidesTheMainFormAndClosesTheOthersLastFir
   icon->SetOptions(toCloseFormsOnHideApp);
   icon->HideApplication();
   const QStringList parkAndHide = {"park application", "show application hide"};
-  const QStringList expected = QStringList{"freeze screen", "park application"} + parkAndHide +
-                               QStringList{"hide last", "freeze screen"} + parkAndHide +
-                               QStringList{"hide first", "freeze screen"} + parkAndHide +
-                               QStringList{"hide main", "freeze screen"} + parkAndHide +
-                               QStringList{"unpark application", "freeze screen",
-                                           "park application", "release screen"};
+  const QStringList expected =
+      QStringList{"freeze screen", "park application"} + parkAndHide +
+      QStringList{"hide last", "freeze screen"} + parkAndHide +
+      QStringList{"hide first", "freeze screen"} + parkAndHide +
+      QStringList{"hide main", "freeze screen"} + parkAndHide +
+      QStringList{"unpark application", "freeze screen", "park application", "release screen"};
   EXPECT_EQ(desktop.calls, expected);
   EXPECT_EQ(events.closed, (QStringList{"last", "first"}));  // the main form only hidden
   EXPECT_FALSE(desktop.screenFrozen);
@@ -117,8 +117,8 @@ TEST_F(TrayIconHidingTest, HidingLaterMinimizesThenHidesTheApplication) {
   EXPECT_EQ(desktop.calls,
             QStringList({"freeze screen", "park application", "normalize topmosts",
                          "activate application", "animation off", "show application minimize",
-                         "animation on", "OnAppMinimize", "show application hide",
-                         "show main hide", "release screen"}) +
+                         "animation on", "OnAppMinimize", "show application hide", "show main hide",
+                         "release screen"}) +
                 TakeTaskBarEntriesAway);
   EXPECT_TRUE(desktop.minimizeAnimation);
 }
@@ -183,10 +183,10 @@ TEST_F(TrayIconHidingTest, ShowingWithoutTaskBarIconWatchesTheMainFormOnce) {
   desktop.calls.clear();
   icon->ShowApplication();
   windows.DeliverPosted();
-  EXPECT_EQ(desktop.calls, QStringList({"freeze screen", "park application", "front application",
-                                        "show main", "front main", "show application hide",
-                                        "show main normal", "unpark application",
-                                        "release screen"}));
+  EXPECT_EQ(desktop.calls,
+            QStringList({"freeze screen", "park application", "front application", "show main",
+                         "front main", "show application hide", "show main normal",
+                         "unpark application", "release screen"}));
   icon->ShowApplication();
   windows.DeliverPosted();
   EXPECT_EQ(Watches(form), 1);
@@ -259,7 +259,11 @@ TEST_F(TrayIconHidingTest, ClosingAFormKeepsTheTaskBarEntriesAwayIfTheyWere) {
     QStringList closed;
     bool posts;
   } cases[] = {
-      {"CloseForm", false, &first, {"freeze screen", "hide first", "release screen"}, {"first"},
+      {"CloseForm",
+       false,
+       &first,
+       {"freeze screen", "hide first", "release screen"},
+       {"first"},
        false},
       {"CloseForm", false, &form, {"freeze screen", "hide main", "release screen"}, {}, true},
       {"CloseForm",
@@ -309,10 +313,10 @@ TEST_F(TrayIconHidingTest, AFormIsWatchedOnceAndTheWatchRunsBeforeItsCloseHandle
   EXPECT_FALSE(icon->NotifyOnFormClose(nullptr));
 
   SetFormCloseHandler(&first, TCloseEvent([&](QObject* sender, TCloseAction& action) {
-                        desktop.calls.append("close handler");
-                        EXPECT_EQ(sender, &first);
-                        EXPECT_EQ(action, caHide);
-                      }));
+    desktop.calls.append("close handler");
+    EXPECT_EQ(sender, &first);
+    EXPECT_EQ(action, caHide);
+  }));
   EXPECT_TRUE(icon->NotifyOnFormClose(&first));
   EXPECT_TRUE(icon->NotifyOnFormClose(&first));
   EXPECT_EQ(Watches(first), 1);
@@ -349,8 +353,8 @@ TEST_F(TrayIconHidingTest, TheForegroundGoesToTheDesktopUnlessAHiddenApplication
       {false, true, true, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.applicationShown << c.applicationMinimized
-                                    << c.aFormVisible);
+    SCOPED_TRACE(testing::Message()
+                 << c.applicationShown << c.applicationMinimized << c.aFormVisible);
     Restart();
     if (!c.aFormVisible)
       for (QWidget* each : {&form, &first, &last}) each->hide();

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+// wv_bench [--quick]: what Wirevane costs a desktop, each figure against its floor measured beside
+// it in the same run, printed as a table. Everything runs in a network namespace of its own whose
+// loopback holds the ring hosts, on a private X server with an XEmbed tray.
+// A figure that misses its target is reported, never a failure: only a benchmark that cannot run
+// (a subject that does not start, dock or answer) ends with a non-zero status.
+#include "Figures.h"
+#include "HostRing.h"
+#include "PrivateNetwork.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+int Fail(const QString& why) {
+  std::fprintf(stderr, "wv_bench: %s\n", qPrintable(why));
+  return 1;
+}
+
+Programs BuiltPrograms() {
+  Programs programs{BARE_TRAY_PATH,  CLICK_PROBE_PATH, ECHO_PROBE_PATH,
+                    STILL_ICON_PATH, FRAMES_DIR,       {}};
+#ifdef WIREVANE_PATH
+  programs.wirevane = QStringLiteral(WIREVANE_PATH);
+#endif
+  return programs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before anything starts a thread: the namespace is entered by the calling thread only.
+  if (const QString failed = EnterNewNetwork(); !failed.isEmpty()) return Fail(failed);
+  QCoreApplication application(argc, argv);
+  const bool quick = application.arguments().contains(QStringLiteral("--quick"));
+  QStringList ring;
+  for (const char* host : RingHosts) ring << QString::fromLatin1(host);
+  if (const QString failed = HoldOnLoopback(ring); !failed.isEmpty()) return Fail(failed);
+
+  QTemporaryDir folder;
+  Desktop desktop;
+  if (const QString failed = desktop.Start(); !failed.isEmpty()) return Fail(failed);
+  const Plan plan = quick ? Plan::Quick() : Plan::Full();
+  Figures figures(desktop, plan, BuiltPrograms(), folder.path());
+  try {
+    figures.StartUpAndMemory();
+    figures.Idle();
+    figures.Animating();
+    figures.Echo();
+    figures.Clicks();
+  } catch (const BenchFailure& failure) {
+    folder.setAutoRemove(false);  // keep the subjects' logs for the reader
+    return Fail(QString::fromStdString(failure.what()));
+  }
+  std::printf("Wirevane against its floors%s; every floor measured beside it in this run\n\n%s",
+              quick ? " (quick run: short windows, few samples)" : "",
+              qPrintable(FormatTable(figures.Rows())));
+  return 0;
+}
