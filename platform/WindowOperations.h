@@ -18,7 +18,8 @@
 //                           QGuiApplication::queryKeyboardModifiers() and mouseButtons(), which on
 //                           Wayland and offscreen only know what the last input event said.
 //   BringToFront  form      QWidget::raise() + activateWindow() (_NET_ACTIVE_WINDOW on X11).
-//                 app.      the same for the main window, while it is shown and not minimized.
+//                 app.      nothing: it has no window on the screen (showing it activates the main
+//                           window; see Show).
 //                 desktop   X11: the input focus goes to the root window, but only away from a
 //                           window of ours: another program's focus is never taken. Elsewhere
 //                           nothing (no protocol for it).

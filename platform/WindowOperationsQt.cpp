@@ -146,7 +146,8 @@ class QtWindowOperations final : public QObject, public WindowOperations {
         RaiseAndActivate(window.Form());
         break;
       case WindowKind::Application:
-        if (QWidget* main = ShownMainWindow()) RaiseAndActivate(main);
+        // It has nothing on the screen to bring forward; raising the main window instead would
+        // pull it over the user's work at every right click on the tray icon.
         break;
       case WindowKind::Desktop:
         FocusDesktop();
