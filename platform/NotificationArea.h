@@ -41,16 +41,16 @@ inline QString NotifyTip(const QString& text) {
 }
 
 // The mouse messages that a callback message carries in its LParam.
-namespace TrayMouseMessage {
-constexpr intptr_t Move = 0x200;
-constexpr intptr_t LeftDown = 0x201;
-constexpr intptr_t LeftUp = 0x202;
-constexpr intptr_t LeftDoubleClick = 0x203;
-constexpr intptr_t RightDown = 0x204;
-constexpr intptr_t RightUp = 0x205;
-constexpr intptr_t MiddleDown = 0x207;
-constexpr intptr_t MiddleUp = 0x208;
-}  // namespace TrayMouseMessage
+constexpr intptr_t WM_MOUSEMOVE = 0x200;
+constexpr intptr_t WM_LBUTTONDOWN = 0x201;
+constexpr intptr_t WM_LBUTTONUP = 0x202;
+constexpr intptr_t WM_LBUTTONDBLCLK = 0x203;
+constexpr intptr_t WM_RBUTTONDOWN = 0x204;
+constexpr intptr_t WM_RBUTTONUP = 0x205;
+constexpr intptr_t WM_RBUTTONDBLCLK = 0x206;
+constexpr intptr_t WM_MBUTTONDOWN = 0x207;
+constexpr intptr_t WM_MBUTTONUP = 0x208;
+constexpr intptr_t WM_MBUTTONDBLCLK = 0x209;
 
 struct TNotifyIconData {
   // Receives uCallbackMessage (WParam = uID, LParam = the mouse message) through Send.

@@ -5,28 +5,26 @@
 
 #include <utility>
 
-using namespace TrayMouseMessage;
-
 std::vector<intptr_t> TrayReportDecoder::Decode(QSystemTrayIcon::ActivationReason reason,
                                                 uint32_t now) {
   switch (reason) {
     case QSystemTrayIcon::Trigger:
       if (WithinDoubleClick(std::exchange(lastTrigger_, std::nullopt), now)) {
         madeDoubleClick_ = now;
-        return {LeftDoubleClick, LeftUp};
+        return {WM_LBUTTONDBLCLK, WM_LBUTTONUP};
       }
       lastTrigger_ = now;
-      return {Move, LeftDown, LeftUp};
+      return {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP};
     case QSystemTrayIcon::DoubleClick:
       lastTrigger_.reset();
       if (WithinDoubleClick(std::exchange(madeDoubleClick_, std::nullopt), now)) return {};
-      return {LeftDoubleClick, LeftUp};
+      return {WM_LBUTTONDBLCLK, WM_LBUTTONUP};
     case QSystemTrayIcon::MiddleClick:
       lastTrigger_.reset();  // another button between two clicks: no double click
-      return {Move, MiddleDown, MiddleUp};
+      return {WM_MOUSEMOVE, WM_MBUTTONDOWN, WM_MBUTTONUP};
     case QSystemTrayIcon::Context:
       lastTrigger_.reset();
-      return {Move, RightDown, RightUp};
+      return {WM_MOUSEMOVE, WM_RBUTTONDOWN, WM_RBUTTONUP};
     case QSystemTrayIcon::Unknown:
       break;
   }

@@ -5,6 +5,7 @@
 
 #include "IQvTrayIcon.h"
 #include "MessageWindow.h"
+#include "NotificationArea.h"  // the mouse messages the callback carries
 #include "QvTimerManager.h"
 
 #include <QObject>
@@ -25,18 +26,6 @@ constexpr uint32_t PostedEventMessage = WM_USER + 101;   // run the icon's pendi
 // Window messages the procedure answers.
 constexpr uint32_t WM_QUERYENDSESSION = 0x11;
 constexpr uint32_t WM_ENDSESSION = 0x16;
-
-// Mouse messages carried in the callback message's LParam.
-constexpr intptr_t WM_MOUSEMOVE = 0x200;
-constexpr intptr_t WM_LBUTTONDOWN = 0x201;
-constexpr intptr_t WM_LBUTTONUP = 0x202;
-constexpr intptr_t WM_LBUTTONDBLCLK = 0x203;
-constexpr intptr_t WM_RBUTTONDOWN = 0x204;
-constexpr intptr_t WM_RBUTTONUP = 0x205;
-constexpr intptr_t WM_RBUTTONDBLCLK = 0x206;
-constexpr intptr_t WM_MBUTTONDOWN = 0x207;
-constexpr intptr_t WM_MBUTTONUP = 0x208;
-constexpr intptr_t WM_MBUTTONDBLCLK = 0x209;
 
 enum TMouseButton : uint8_t { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
 

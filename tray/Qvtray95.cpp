@@ -16,16 +16,6 @@
 #include <QSessionManager>
 #endif
 
-// The notification area sends the mouse messages that the message window decodes.
-static_assert(WM_MOUSEMOVE == TrayMouseMessage::Move);
-static_assert(WM_LBUTTONDOWN == TrayMouseMessage::LeftDown);
-static_assert(WM_LBUTTONUP == TrayMouseMessage::LeftUp);
-static_assert(WM_LBUTTONDBLCLK == TrayMouseMessage::LeftDoubleClick);
-static_assert(WM_RBUTTONDOWN == TrayMouseMessage::RightDown);
-static_assert(WM_RBUTTONUP == TrayMouseMessage::RightUp);
-static_assert(WM_MBUTTONDOWN == TrayMouseMessage::MiddleDown);
-static_assert(WM_MBUTTONUP == TrayMouseMessage::MiddleUp);
-
 namespace {
 
 // Set while an OnStateChanging handler of any tray icon runs: no icon's State may be assigned

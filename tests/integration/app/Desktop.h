@@ -4,49 +4,12 @@
 // the pixels on the screen, the windows. Every process started here is stopped here.
 #pragma once
 
-#include <QColor>
+#include "DesktopParts.h"
+
 #include <QDeadlineTimer>
-#include <QProcess>
-#include <QRect>
-#include <QStringList>
-#include <QTemporaryDir>
-
-#include <chrono>
-#include <memory>
-#include <optional>
-
-using namespace std::chrono_literals;
-
-// The programs among these that are not installed, for a test's skip reason.
-QStringList MissingPrograms(const QStringList& programs);
-
-// One process of the test, ended (SIGTERM, then SIGKILL) when this goes.
-class Process {
- public:
-  Process(const QString& program, const QStringList& arguments,
-          const QProcessEnvironment& environment, const QString& workingDirectory = {});
-  ~Process();
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-
-  bool Running() const { return process_.state() != QProcess::NotRunning; }
-  // What it wrote to stdout since the last call (its stderr goes to the test's own).
-  QByteArray TakeOutput() { return process_.readAllStandardOutput(); }
-  void Signal(int signal);
-  // Whether it ended by itself, with this exit code, within the limit.
-  bool EndsWith(int exitCode, std::chrono::milliseconds limit);
-
- private:
-  QProcess process_;
-};
 
 class Desktop {
  public:
-  Desktop() = default;
-  ~Desktop();
-  Desktop(const Desktop&) = delete;
-  Desktop& operator=(const Desktop&) = delete;
-
   // Each gives false when its part did not come up in time.
   bool StartXServer();
   // trayer, an XEmbed tray, at the top right of the screen.
@@ -56,8 +19,6 @@ class Desktop {
 
   // For programs on this desktop: DISPLAY, Qt on xcb, and the session bus (or none at all).
   QProcessEnvironment Environment() const { return environment_; }
-  // Where the tray host shows its icons.
-  QRect TrayArea() const { return trayArea_; }
 
   // Where the area (the tray's when none is given) shows pixels of exactly that colour; empty
   // when nowhere within the limit.
@@ -76,14 +37,10 @@ class Desktop {
   bool PressKeys(const QStringList& keys);
 
  private:
-  std::optional<QString> Tool(const QString& program, const QStringList& arguments);
-  bool WritePanelSettings();
-
   QProcessEnvironment environment_;
   QDeadlineTimer nextClick_{0};
   QRect trayArea_;
-  QTemporaryDir panelHome_;
-  std::unique_ptr<Process> xServer_;
-  std::unique_ptr<Process> bus_;
-  std::unique_ptr<Process> trayHost_;
+  XServer xServer_;
+  std::unique_ptr<XfcePanel> panel_;
+  std::unique_ptr<Trayer> trayer_;
 };

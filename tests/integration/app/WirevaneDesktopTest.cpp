@@ -101,7 +101,7 @@ class WirevaneDesktop : public testing::Test {
     environment.insert("XDG_CONFIG_HOME", config.path());
     environment.insert("XDG_RUNTIME_DIR", config.path());
     program = std::make_unique<Process>(WIREVANE_PATH, QStringList{}, environment,
-                                        QFileInfo(WIREVANE_PATH).path());
+                                        Process::Output::Keep, QFileInfo(WIREVANE_PATH).path());
   }
 
   // Waits for the main window, which shows once the profile has been read, and checks its

@@ -2,7 +2,9 @@
 // One keep-alive cycle with the real ping component, inside a private network whose lo holds the
 // ring hosts: the display lines of the cycle, and the icon state for an answered and an ignored
 // echo.
+#include "FakeKeepAliveView.h"
 #include "HostRing.h"
+#include "KeepAliveAdapters.h"
 #include "KeepAliveController.h"
 #include "NetNamespace.h"
 #include "Ping.h"
@@ -11,41 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class RecordingView final : public KeepAliveView {
- public:
-  QString HostText() const override { return host; }
-  void SetHostText(const QString& text) override { host = text; }
-  void ClearDisplay() override { lines.clear(); }
-  void AppendDisplayLine(const QString& line) override { lines.append(line); }
-  void SetPingButtonEnabled(bool enabled) override { pingEnabled = enabled; }
-  void SetCancelButtonEnabled(bool enabled) override { cancelEnabled = enabled; }
-  QString IntervalText() const override { return interval; }
-  void SetIntervalText(const QString& text) override { interval = text; }
-
-  QString host = RingHosts[0];
-  QStringList lines{""};
-  bool pingEnabled = true;
-  bool cancelEnabled = false;
-  QString interval = "10";
-};
-
-// The ping component as the controller sees it: every call goes to the real TPing.
-class ForwardToPing final : public KeepAlivePing {
- public:
-  explicit ForwardToPing(TPing& ping) : ping_(ping) {}
-  void DnsLookup(const QString& HostName) override { ping_.DnsLookup(HostName); }
-  void CancelDnsLookup() override { ping_.CancelDnsLookup(); }
-  int32_t Ping() override { return ping_.Ping(); }
-  QString DnsResult() const override { return ping_.DnsResult(); }
-  void SetAddress(const QString& Address) override { ping_.SetAddress(Address); }
-  int32_t Size() const override { return ping_.Size(); }
-  QString HostName() const override { return ping_.HostName(); }
-  QString HostIP() const override { return ping_.HostIP(); }
-
- private:
-  TPing& ping_;
-};
 
 class RecordingIcon final : public KeepAliveIcon {
  public:
@@ -78,8 +45,8 @@ TEST_P(KeepAliveCycle, WritesTheThreeLinesAndShowsTheOutcomeOnTheIcon) {
   ping.SetSize(56);
   ping.SetTimeout(1000);
   ping.SetTTL(64);
-  RecordingView view;
-  ForwardToPing pingSeen(ping);
+  FakeView view;
+  PingComponentAdapter pingSeen(ping);
   RecordingIcon icon;
   StillTimer timer;
   TKeepAliveController controller(view, pingSeen, icon, timer);

@@ -2,6 +2,7 @@
 // A program given CAP_NET_RAW by its file, as the package installs it, run by an ordinary user in
 // a private network: it reaches the hosts through the raw socket the capability allowed, and no
 // thread of it holds any capability once it is up.
+#include "DesktopParts.h"
 #include "HostRing.h"
 #include "WaitUntil.h"
 
@@ -10,27 +11,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <pwd.h>
 #include <unistd.h>
 
-#include <chrono>
-
-using namespace std::chrono_literals;
-
 namespace {
 
 constexpr int SetUpFailed = 77;
 const QString NoCapability = QStringLiteral("0000000000000000");
-
-QString MissingPrograms(const QStringList& programs) {
-  QStringList missing;
-  for (const QString& program : programs)
-    if (QStandardPaths::findExecutable(program).isEmpty()) missing << program;
-  return missing.join(' ');
-}
 
 QString StatusField(const QString& status, const QString& name) {
   for (const QString& line : status.split('\n'))
@@ -80,8 +69,8 @@ class GrantedProgram : public testing::Test {
     const passwd* nobody = getpwnam("nobody");
     if (!nobody) GTEST_SKIP() << "needs the user nobody to run the program as";
     uid_ = nobody->pw_uid;
-    if (const QString missing = MissingPrograms({"setcap"}); !missing.isEmpty())
-      GTEST_SKIP() << "needs " << missing.toStdString();
+    if (const QStringList missing = MissingPrograms({"setcap"}); !missing.isEmpty())
+      GTEST_SKIP() << "needs " << missing.join(' ').toStdString();
     ASSERT_TRUE(folder_.isValid());
     // The user must reach the copies.
     ASSERT_TRUE(QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::WriteOwner |
@@ -143,27 +132,19 @@ TEST_F(GrantedProgram, TheProgramHoldsNoCapabilityOnceItsWindowIsUp) {
 #ifndef WIREVANE_PROGRAM
   GTEST_SKIP() << "the program is not built in this tree";
 #else
-  if (const QString missing = MissingPrograms({"Xvfb", "trayer", "xwininfo"}); !missing.isEmpty())
-    GTEST_SKIP() << "needs " << missing.toStdString();
+  if (const QStringList missing = MissingPrograms({"Xvfb", "trayer", "xwininfo"});
+      !missing.isEmpty())
+    GTEST_SKIP() << "needs " << missing.join(' ').toStdString();
   const QString program = CopyOf(WIREVANE_PROGRAM, true);
   ASSERT_FALSE(program.isEmpty()) << "cannot copy the program or give it the capability";
   for (const QString& frame : QDir(WIREVANE_FRAMES).entryList({"Smiley*.ico"}))
     ASSERT_TRUE(QFile::copy(QDir(WIREVANE_FRAMES).filePath(frame), folder_.filePath(frame)));
 
-  // -displayfd: the server picks a free display and writes its number once it takes clients.
-  QProcess server;
-  server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
-  ASSERT_TRUE(server.waitForStarted(5000));
-  ASSERT_TRUE(WaitUntil([&] { return server.canReadLine(); }, 10s));
-  QProcessEnvironment desktop = QProcessEnvironment::systemEnvironment();
-  desktop.insert("DISPLAY", ':' + QString::fromLatin1(server.readLine().trimmed()));
-  desktop.insert("QT_QPA_PLATFORM", "xcb");
-  desktop.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");  // the XEmbed tray
-  QProcess tray;
-  tray.setProcessEnvironment(desktop);
-  tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
-                        "120", "--height", "32", "--SetDockType", "true", "--expand", "false"});
-  ASSERT_TRUE(tray.waitForStarted(5000));
+  XServer server;
+  ASSERT_TRUE(server.Start());
+  const QProcessEnvironment desktop = server.Environment();  // no session bus: the XEmbed tray
+  Trayer tray(desktop);
+  ASSERT_TRUE(tray.Start());
 
   QProcessEnvironment environment = desktop;
   environment.insert("HOME", folder_.path());
@@ -174,11 +155,7 @@ TEST_F(GrantedProgram, TheProgramHoldsNoCapabilityOnceItsWindowIsUp) {
   for (const char* host : RingHosts) ring << host;
   Start(wirevane, program, {}, ring);
   const auto windowShown = [&] {
-    QProcess windows;
-    windows.setProcessEnvironment(desktop);
-    windows.start("xwininfo", {"-root", "-tree"});
-    windows.waitForFinished(5000);
-    return windows.readAllStandardOutput().contains("\"Wirevane V1.2\"");
+    return ToolOutput("xwininfo", {"-root", "-tree"}, desktop).contains("\"Wirevane V1.2\"");
   };
   WaitUntil([&] { return wirevane.state() == QProcess::NotRunning || windowShown(); }, 20s);
   if (SetUpFailedIn(wirevane)) GTEST_SKIP() << wirevane.readAllStandardError().toStdString();
@@ -189,10 +166,8 @@ TEST_F(GrantedProgram, TheProgramHoldsNoCapabilityOnceItsWindowIsUp) {
   const Threads threads = ThreadsOf(wirevane.processId());
   EXPECT_GT(threads.count, 1);
   EXPECT_TRUE(threads.holding.isEmpty()) << threads.holding.join('\n').toStdString();
-  for (QProcess* process : {&wirevane, &tray, &server}) {
-    process->kill();
-    process->waitForFinished(5000);
-  }
+  wirevane.kill();
+  wirevane.waitForFinished(5000);
 #endif
 }
 

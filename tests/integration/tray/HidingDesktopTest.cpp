@@ -2,13 +2,11 @@
 // Hiding and showing the application on a real X desktop: a private X server with a window
 // manager that keeps the task list (openbox) and an XEmbed tray (trayer). The task list is read
 // as a task bar reads it: the windows of _NET_CLIENT_LIST not marked _NET_WM_STATE_SKIP_TASKBAR.
-#include "TrayHosts.h"
+#include "Probe.h"
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QRect>
 #include <QRegularExpression>
 
 #include <iostream>
@@ -37,35 +35,31 @@ class Desktop {
     environment_.insert("XDG_CONFIG_HOME", home_.path());  // the window manager's own defaults
     // An X server starts over when its last client leaves, refusing clients meanwhile: one
     // client stays connected for the whole test. It says so by printing the property at once.
-    keeper_ = std::make_unique<ChildProcess>("xprop", QStringList{"-root", "-spy", "WM_NAME"},
-                                             environment_, ChildProcess::Output::Keep);
+    keeper_ = std::make_unique<Process>("xprop", QStringList{"-root", "-spy", "WM_NAME"},
+                                        environment_, Process::Output::Keep);
     if (!WaitUntil([&] { return !keeper_->TakeOutput().isEmpty(); }, 10s)) return false;
     // It runs the start-up command once it manages windows.
-    windowManager_ = std::make_unique<ChildProcess>(
+    windowManager_ = std::make_unique<Process>(
         "openbox", QStringList{"--sm-disable", "--startup", "echo managing"}, environment_,
-        ChildProcess::Output::Keep);
+        Process::Output::Keep);
     QByteArray said;
     const bool managing =
         WaitUntil([&] { return (said += windowManager_->TakeOutput()).contains("managing"); }, 10s);
-    tray_ = std::make_unique<ChildProcess>(
-        "trayer",
-        QStringList{"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
-                    "--height", "32", "--SetDockType", "true"},
-        environment_);
-    return managing;
+    tray_ = std::make_unique<Trayer>(environment_);
+    return managing && tray_->Start();
   }
 
   const QProcessEnvironment& Environment() const { return environment_; }
 
   QString Root(const QString& property) const {
-    return RunTool("xprop", {"-root", property}, environment_);
+    return ToolOutput("xprop", {"-root", property}, environment_);
   }
   QString Property(const QString& window, const QString& property) const {
-    return RunTool("xprop", {"-id", window, property}, environment_);
+    return ToolOutput("xprop", {"-id", window, property}, environment_);
   }
   QString ActiveWindow() const { return WindowIds(Root("_NET_ACTIVE_WINDOW")).value(0); }
   bool Mapped(const QString& window) const {
-    return RunTool("xwininfo", {"-id", window}, environment_).contains("IsViewable");
+    return ToolOutput("xwininfo", {"-id", window}, environment_).contains("IsViewable");
   }
   // The task list and the active window, for a failure's message.
   std::string Describe() const {
@@ -88,32 +82,18 @@ class Desktop {
   }
   // What the user does through the window manager.
   bool Xdotool(const QStringList& arguments) const {
-    QProcess xdotool;
-    xdotool.setProcessEnvironment(environment_);
-    xdotool.start("xdotool", arguments);
-    return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+    return RunTool("xdotool", arguments, environment_).has_value();
   }
-  // The tray (at the top right, 120 by 32) has docked a window of the probe.
-  bool HoldsIcon() const {
-    static const QRegularExpression probeWindow(
-        R"(\("hiding_probe" [^)]*\)\s+(\d+)x(\d+)\S*\s+\+(-?\d+)\+(-?\d+))");
-    const QRect tray(1024 - 120, 0, 120, 32);
-    const QString tree = RunTool("xwininfo", {"-root", "-tree"}, environment_);
-    for (const QRegularExpressionMatch& window : probeWindow.globalMatch(tree)) {
-      const QRect at(window.captured(3).toInt(), window.captured(4).toInt(),
-                     window.captured(1).toInt(), window.captured(2).toInt());
-      if (tray.contains(at)) return true;
-    }
-    return false;
-  }
+  // The tray has docked a window of the probe.
+  bool HoldsIcon() const { return tray_->Docks("hiding_probe"); }
 
  private:
   XServer x_;
   QTemporaryDir home_;
   QProcessEnvironment environment_;
-  std::unique_ptr<ChildProcess> keeper_;
-  std::unique_ptr<ChildProcess> windowManager_;
-  std::unique_ptr<ChildProcess> tray_;
+  std::unique_ptr<Process> keeper_;
+  std::unique_ptr<Process> windowManager_;
+  std::unique_ptr<Trayer> tray_;
 };
 
 class HidingDesktopTest : public testing::Test {

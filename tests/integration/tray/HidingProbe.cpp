@@ -6,24 +6,15 @@
 //   in:  "hide" (HideApplication), "show" (ShowApplication), "hidemain" (the main window hides
 //        itself), "query", "quit"
 // --options N sets the icon's Options (bit mask).
-#include "Exceptions.h"
+#include "ProbeChannel.h"
 #include "Qvtray95.h"
 #include "WindowOperations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QSocketNotifier>
 #include <QWidget>
 
-#include <unistd.h>
-#include <cstdio>
-
 namespace {
-
-void Say(const QString& line) {
-  std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
-  std::fflush(stdout);
-}
 
 QIcon SolidIcon(const QColor& colour) {
   QPixmap pixmap(32, 32);
@@ -69,25 +60,7 @@ int main(int argc, char** argv) {
   icon->SetOnAppRestore(TNotifyEvent([](QObject*) { Say(QStringLiteral("apprestore")); }));
   icon->Loaded();
 
-  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-  QByteArray pending;
-  QObject::connect(&input, &QSocketNotifier::activated, &mainWindow, [&] {
-    char chunk[256];
-    const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-    if (got <= 0) {  // the test has gone
-      input.setEnabled(false);
-      QApplication::quit();
-      return;
-    }
-    pending.append(chunk, got);
-    for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
-      try {
-        RunCommand(*icon, mainWindow, QString::fromUtf8(pending.left(end)).trimmed());
-      } catch (const Exception& error) {
-        Say(QStringLiteral("error ") + error.Message());
-      }
-    }
-  });
+  const Commands commands([&](const QString& line) { RunCommand(*icon, mainWindow, line); });
 
   mainWindow.show();
   Say(QStringLiteral("ready 0x%1 %2")

@@ -2,17 +2,12 @@
 // The tray icon in real notification areas under a private X server: an XEmbed tray (trayer)
 // and a StatusNotifierItem host (xfce4-panel). The icon must show each state's picture, turn
 // the user's clicks into its events, open its menu, and come back when the host restarts.
-#include "TrayHosts.h"
+#include "Probe.h"
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QRegularExpression>
 
 #include <memory>
 
@@ -40,165 +35,50 @@ class TrayHost {
 };
 
 // trayer at the top right of the screen.
-class Trayer final : public TrayHost {
+class TrayerHost final : public TrayHost {
  public:
-  explicit Trayer(const XServer& x) : environment_(x.Environment()) {}
+  explicit TrayerHost(const XServer& x) : environment_(x.Environment()), trayer_(environment_) {}
 
-  bool Start() override {
-    trayer_ = std::make_unique<ChildProcess>(
-        "trayer", QStringList{"--edge",        "top",     "--align",  "right",    "--widthtype",
-                              "pixel",         "--width", "120",      "--height", "32",
-                              "--SetDockType", "true",    "--expand", "false",    "--transparent",
-                              "true",          "--alpha", "0",        "--tint",   "0x404040"},
-        environment_);
-    // Ready once it owns the tray selection, which shows as its panel window.
-    return WaitUntil(
-        [&] {
-          return RunTool("xwininfo", {"-root", "-tree"}, environment_).contains("\"panel\"");
-        },
-        10s);
-  }
-  void Stop() override {
-    trayer_.reset();
-    WaitUntil(
-        [&] {
-          return !RunTool("xwininfo", {"-root", "-tree"}, environment_).contains("\"panel\"");
-        },
-        10s);
-  }
-
+  bool Start() override { return trayer_.Start(); }
+  void Stop() override { trayer_.Stop(); }
   // Docked: the probe's window lies inside the tray's panel window.
-  bool HoldsIcon() override {
-    static const QRegularExpression probeWindow(
-        R"(\("tray_probe" [^)]*\)\s+(\d+)x(\d+)\S*\s+\+(-?\d+)\+(-?\d+))");
-    const QString tree = RunTool("xwininfo", {"-root", "-tree"}, environment_);
-    for (const QRegularExpressionMatch& window : probeWindow.globalMatch(tree)) {
-      const QRect at(window.captured(3).toInt(), window.captured(4).toInt(),
-                     window.captured(1).toInt(), window.captured(2).toInt());
-      if (Area().contains(at)) return true;
-    }
-    return false;
-  }
-  QRect Area() const override { return {1024 - 120, 0, 120, 32}; }
+  bool HoldsIcon() override { return trayer_.Docks("tray_probe"); }
+  QRect Area() const override { return Trayer::Area; }
   QProcessEnvironment Environment() const override { return environment_; }
 
  private:
   QProcessEnvironment environment_;
-  std::unique_ptr<ChildProcess> trayer_;
+  Trayer trayer_;
 };
 
-// xfce4-panel with only its systray plugin, on a session bus of its own, with its settings in
-// a temporary home.
-class XfcePanel final : public TrayHost {
+// xfce4-panel with only its systray plugin, on a session bus of its own.
+class XfcePanelHost final : public TrayHost {
  public:
-  explicit XfcePanel(const XServer& x) : x_(x) {}
+  explicit XfcePanelHost(const XServer& x) : panel_(x.Environment()) {}
 
-  bool StartBus() {
-    if (!WritePanelSettings()) return false;
-    QProcessEnvironment environment = x_.Environment();
-    environment.insert("HOME", home_.path());
-    environment.insert("XDG_CONFIG_HOME", home_.filePath(".config"));
-    bus_ = std::make_unique<ChildProcess>("dbus-daemon",
-                                          QStringList{"--session", "--nofork", "--print-address=1"},
-                                          environment, ChildProcess::Output::Keep);
-    QByteArray address;
-    WaitUntil([&] { return (address += bus_->TakeOutput()).endsWith('\n'); }, 10s);
-    if (address.trimmed().isEmpty()) return false;
-    // The bus starts the panel's settings daemon, which reads the home above.
-    environment_ = x_.Environment(QString::fromUtf8(address.trimmed()));
-    environment_.insert("HOME", home_.path());
-    environment_.insert("XDG_CONFIG_HOME", home_.filePath(".config"));
-    return true;
-  }
-
-  bool Start() override {
-    panel_ = std::make_unique<ChildProcess>("xfce4-panel", QStringList{"--disable-wm-check"},
-                                            environment_);
-    return WaitUntil([&] { return WatcherRunning(); }, 15s);
-  }
-  // Until its watcher has left the bus, with every registration it held.
-  void Stop() override {
-    panel_.reset();
-    WaitUntil([&] { return !WatcherRunning(); }, 10s);
-  }
-
+  bool StartBus() { return panel_.StartBus(); }
+  bool Start() override { return panel_.Start(); }
+  void Stop() override { panel_.Stop(); }
   bool HoldsIcon() override { return !ItemName().isEmpty(); }
-  QRect Area() const override { return {0, 0, 1024, 40}; }
-  QProcessEnvironment Environment() const override { return environment_; }
+  QRect Area() const override { return XfcePanel::Area; }
+  QProcessEnvironment Environment() const override { return panel_.Environment(); }
 
   // The probe's item as the watcher lists it ("bus name/object path"); empty if none.
-  QString ItemName() {
-    const QJsonArray items =
-        Property(Watcher, "/StatusNotifierWatcher", Watcher, "RegisteredStatusNotifierItems")
-            .toArray();
-    return items.isEmpty() ? QString() : items.first().toString();
-  }
+  QString ItemName() { return panel_.Items().value(0); }
   // A property of the probe's item, as busctl gives it in JSON.
   QJsonValue ItemProperty(const QString& name) {
     const QString item = ItemName();
     const qsizetype slash = item.indexOf('/');
-    return Property(item.left(slash), item.mid(slash), "org.kde.StatusNotifierItem", name);
+    return panel_.Property(item.left(slash), item.mid(slash), "org.kde.StatusNotifierItem", name);
   }
 
  private:
-  static constexpr const char* Watcher = "org.kde.StatusNotifierWatcher";
-
-  bool WatcherRunning() {
-    return !RunTool("busctl", {"--user", "status", Watcher}, environment_).isEmpty();
-  }
-
-  QJsonValue Property(const QString& service, const QString& path, const QString& interface,
-                      const QString& name) {
-    const QString json = RunTool(
-        "busctl", {"--user", "--json=short", "get-property", service, path, interface, name},
-        environment_);
-    return QJsonDocument::fromJson(json.toUtf8()).object().value("data");
-  }
-
-  bool WritePanelSettings() {
-    const QString folder = home_.filePath(".config/xfce4/xfconf/xfce-perchannel-xml");
-    QFile settings(folder + "/xfce4-panel.xml");
-    if (!QDir().mkpath(folder) || !settings.open(QIODevice::WriteOnly)) return false;
-    settings.write(R"(<?xml version="1.0" encoding="UTF-8"?>
-<channel name="xfce4-panel" version="1.0">
-  <property name="configver" type="int" value="2"/>
-  <property name="panels" type="array">
-    <value type="int" value="1"/>
-    <property name="panel-1" type="empty">
-      <property name="position" type="string" value="p=6;x=0;y=0"/>
-      <property name="length" type="uint" value="100"/>
-      <property name="position-locked" type="bool" value="true"/>
-      <property name="size" type="uint" value="32"/>
-      <property name="plugin-ids" type="array">
-        <value type="int" value="1"/>
-      </property>
-    </property>
-  </property>
-  <property name="plugins" type="empty">
-    <property name="plugin-1" type="string" value="systray"/>
-  </property>
-</channel>
-)");
-    return true;
-  }
-
-  const XServer& x_;
-  QTemporaryDir home_;
-  QProcessEnvironment environment_;
-  std::unique_ptr<ChildProcess> bus_;
-  std::unique_ptr<ChildProcess> panel_;
+  XfcePanel panel_;
 };
 
 // Where the host shows that colour; empty when it shows it nowhere within the limit.
 QRect WaitForPicture(TrayHost& host, const QColor& colour) {
-  QRect at;
-  WaitUntil(
-      [&] {
-        at = FindColour(Screenshot(host.Environment()), colour, host.Area());
-        return !at.isEmpty();
-      },
-      10s);
-  return at;
+  return WaitForColour(host.Environment(), colour, host.Area());
 }
 
 // How many of the item's pictures (each width, height, ARGB bytes) are wholly transparent.
@@ -267,7 +147,7 @@ TEST_F(TrayDesktopTest, XEmbedTray) {
   if (!missing.isEmpty()) GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
   XServer x;
   ASSERT_TRUE(x.Start());
-  Trayer trayer(x);
+  TrayerHost trayer(x);
   ASSERT_TRUE(trayer.Start());
   StartProbe(trayer);
 
@@ -292,7 +172,7 @@ TEST_F(TrayDesktopTest, StatusNotifierItemHost) {
   if (!missing.isEmpty()) GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
   XServer x;
   ASSERT_TRUE(x.Start());
-  XfcePanel panel(x);
+  XfcePanelHost panel(x);
   ASSERT_TRUE(panel.StartBus());
   ASSERT_TRUE(panel.Start());
   StartProbe(panel);

@@ -7,26 +7,17 @@
 //        empty), "quit"
 // The pictures are solid: red for tsEnabled, blue for tsDisabled, green frames for tsAnimated,
 // so a screenshot tells them apart. With --dblclick the icon has an OnDblClick handler.
-#include "Exceptions.h"
+#include "ProbeChannel.h"
 #include "Qvtray95.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImageWriter>
 #include <QMenu>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include <unistd.h>
-#include <cstdio>
-
 namespace {
-
-void Say(const QString& line) {
-  std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
-  std::fflush(stdout);
-}
 
 QImage Solid(const QColor& colour, int size) {
   QImage image(size, size, QImage::Format_ARGB32);
@@ -103,25 +94,7 @@ int main(int argc, char** argv) {
   icon->SetState(tsDisabled);
   icon->Loaded();
 
-  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-  QByteArray pending;
-  QObject::connect(&input, &QSocketNotifier::activated, &form, [&] {
-    char chunk[256];
-    const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-    if (got <= 0) {  // the test has gone
-      input.setEnabled(false);
-      QApplication::quit();
-      return;
-    }
-    pending.append(chunk, got);
-    for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
-      try {
-        RunCommand(*icon, QString::fromUtf8(pending.left(end)).trimmed());
-      } catch (const Exception& error) {
-        Say(QStringLiteral("error ") + error.Message());
-      }
-    }
-  });
+  const Commands commands([&](const QString& line) { RunCommand(*icon, line); });
   Say(QStringLiteral("ready"));
   return application.exec();
 }

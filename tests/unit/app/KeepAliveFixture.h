@@ -5,6 +5,7 @@
 
 #include "Exceptions.h"
 #include "FakeErrorReport.h"
+#include "FakeKeepAliveView.h"
 #include "FakeTimerSystem.h"
 #include "HostRing.h"
 #include "IntervalTimer.h"
@@ -26,24 +27,6 @@ QString ExceptionMessageOf(Call call) {
   }
   return "(nothing thrown)";
 }
-
-struct FakeView final : KeepAliveView {
-  QString HostText() const override { return host; }
-  void SetHostText(const QString& text) override { host = text; }
-  void ClearDisplay() override { lines.clear(); }
-  void AppendDisplayLine(const QString& line) override { lines.append(line); }
-  void SetPingButtonEnabled(bool enabled) override { pingEnabled = enabled; }
-  void SetCancelButtonEnabled(bool enabled) override { cancelEnabled = enabled; }
-  QString IntervalText() const override { return interval; }
-  void SetIntervalText(const QString& text) override { interval = text; }
-
-  // The window's values at start.
-  QString host = RingHosts[0];
-  QStringList lines{""};
-  bool pingEnabled = true;
-  bool cancelEnabled = false;
-  QString interval = "10";
-};
 
 // Behaves as the ping component does towards its handlers: a lookup that resolves reports before
 // DnsLookup returns; Ping raises the request and the reply, or only a display text when the

@@ -30,8 +30,8 @@ class VantorFormTest : public VantorFormFixture {
   }
   // A left click on the tray icon, as the notification area reports it.
   void ClickTrayIcon() {
-    area.SendMouse(TrayMouseMessage::LeftDown);
-    area.SendMouse(TrayMouseMessage::LeftUp);
+    area.SendMouse(WM_LBUTTONDOWN);
+    area.SendMouse(WM_LBUTTONUP);
     windows.DeliverPosted();
   }
 };

@@ -9,7 +9,6 @@
 
 namespace {
 
-using namespace TrayMouseMessage;
 using Reason = QSystemTrayIcon::ActivationReason;
 
 struct Report {
@@ -23,8 +22,8 @@ struct Case {
   std::vector<intptr_t> messages;
 };
 
-const std::vector<intptr_t> Click{Move, LeftDown, LeftUp};
-const std::vector<intptr_t> DoubleClick{LeftDoubleClick, LeftUp};
+const std::vector<intptr_t> Click{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP};
+const std::vector<intptr_t> DoubleClick{WM_LBUTTONDBLCLK, WM_LBUTTONUP};
 
 std::vector<intptr_t> Join(std::initializer_list<std::vector<intptr_t>> parts) {
   std::vector<intptr_t> all;
@@ -55,8 +54,8 @@ TEST(TrayReportDecoder, TurnsEachTraysReportsIntoMouseMessages) {
        Join({Click, DoubleClick, Click})},
       {"another button between two clicks",
        {{0, Reason::Trigger}, {50, Reason::MiddleClick}, {100, Reason::Trigger}},
-       Join({Click, {Move, MiddleDown, MiddleUp}, Click})},
-      {"a right click", {{0, Reason::Context}}, {Move, RightDown, RightUp}},
+       Join({Click, {WM_MOUSEMOVE, WM_MBUTTONDOWN, WM_MBUTTONUP}, Click})},
+      {"a right click", {{0, Reason::Context}}, {WM_MOUSEMOVE, WM_RBUTTONDOWN, WM_RBUTTONUP}},
       {"across the tick counter's wrap",
        {{0xFFFFFF00u, Reason::Trigger}, {0x10, Reason::Trigger}},
        Join({Click, DoubleClick})},
