@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,7 @@ Q_LOGGING_CATEGORY(lcIcmpEcho, "wirevane.platform.icmp", QtWarningMsg)
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t LargestIpPacket = 65535;
+constexpr size_t PacketCapacity = LargestIpPacket + 1;  // room to see a packet cut short
 constexpr int DefaultTtl = 64;
 
 thread_local uint32_t lastError = 0;
@@ -151,9 +153,9 @@ class EchoWaiter {
   // A raw socket collects every ICMP packet of the host between requests; dropping them keeps
   // its buffer from overflowing before our answer arrives.
   void DiscardQueued() {
-    while (recv(fd_, packet_.data(), packet_.size(), MSG_DONTWAIT) >= 0) {
+    while (recv(fd_, packet_.get(), PacketCapacity, MSG_DONTWAIT) >= 0) {
     }
-    while (recv(fd_, packet_.data(), packet_.size(), MSG_DONTWAIT | MSG_ERRQUEUE) >= 0) {
+    while (recv(fd_, packet_.get(), PacketCapacity, MSG_DONTWAIT | MSG_ERRQUEUE) >= 0) {
     }
   }
 
@@ -181,7 +183,7 @@ class EchoWaiter {
   icmp::Received Drain(int queue) {
     for (;;) {
       sockaddr_in from{};
-      iovec data{packet_.data(), packet_.size()};
+      iovec data{packet_.get(), PacketCapacity};
       msghdr message{};
       message.msg_name = &from;
       message.msg_namelen = sizeof from;
@@ -191,7 +193,7 @@ class EchoWaiter {
       message.msg_controllen = sizeof control_;
       const ssize_t length = recvmsg(fd_, &message, queue | MSG_DONTWAIT);
       if (length < 0) return {};
-      const std::span<const uint8_t> bytes(packet_.data(), static_cast<size_t>(length));
+      const std::span<const uint8_t> bytes(packet_.get(), static_cast<size_t>(length));
       const std::span<const uint8_t> control(control_, message.msg_controllen);
       const icmp::Received answer =
           queue == MSG_ERRQUEUE
@@ -204,7 +206,8 @@ class EchoWaiter {
   int fd_;
   bool raw_;
   icmp::EchoIdentity ours_;
-  std::vector<uint8_t> packet_ = std::vector<uint8_t>(LargestIpPacket + 1);
+  // Left uninitialised: only what recv writes is read, and zeroing 64 KiB costs every echo.
+  std::unique_ptr<uint8_t[]> packet_ = std::make_unique_for_overwrite<uint8_t[]>(PacketCapacity);
   alignas(cmsghdr) uint8_t control_[512] = {};
 };
 
