@@ -23,6 +23,11 @@ struct SetUpFailure {
   QStringList calls;  // set-up and teardown, in order
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const SetUpFailure& failure, std::ostream* out) {
+  *out << failure.name;
+}
+
 class IcmpSetUp : public testing::TestWithParam<SetUpFailure> {};
 
 TEST_P(IcmpSetUp, AFailedStepThrowsItsMessageAndTakesDownWhatWasBuilt) {
