@@ -4,6 +4,7 @@
 #include "KeepAliveFixture.h"
 
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -26,11 +27,22 @@ TEST_F(KeepAliveTest, OneCycleLeavesItsThreeLinesAndTheEchoOutcomeOnTheIcon) {
     controller.PingCycle();
     EXPECT_EQ(view.lines, AnsweredLines("1.1.1.2"));
     EXPECT_EQ(ping.address, "1.1.1.2");
+    // The lookup is over before the echo starts: the buttons say so while it blocks.
+    EXPECT_EQ(ping.buttonsAtEcho, std::make_pair(true, false));
     ASSERT_FALSE(icon.states.empty());
     EXPECT_EQ(icon.states.back(), c.state);
     EXPECT_TRUE(view.pingEnabled);
     EXPECT_FALSE(view.cancelEnabled);
   }
+}
+
+TEST_F(KeepAliveTest, TheEchoGoesToWhatTheLookupFoundNotToTheHostText) {
+  view.host = "10.1";
+  ping.resolvedAs["10.1"] = "10.0.0.1";
+  controller.PingCycle();
+  EXPECT_EQ(ping.pinged, QStringList{"10.0.0.1"});
+  EXPECT_EQ(view.lines, (QStringList{"Resolving host '10.1'", "Host '10.1' is 10.0.0.1",
+                                     "Sending 56 bytes to 10.0.0.1 (10.0.0.1)"}));
 }
 
 TEST_F(KeepAliveTest, EchoReplyAnimatesForAnyNonZeroCount) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QStringList>
 
 #include <utility>
@@ -41,7 +42,7 @@ struct FakePing final : KeepAlivePing {
       pending = true;
       return;
     }
-    dnsResult = lookup == Resolves ? host : QString();
+    dnsResult = lookup == Resolves ? resolvedAs.value(host, host) : QString();
     controller->DnsLookupDone(lookup == Resolves ? 0 : 11001);
   }
   void CancelDnsLookup() override {
@@ -52,6 +53,7 @@ struct FakePing final : KeepAlivePing {
   }
   int32_t Ping() override {
     pinged.append(address);
+    buttonsAtEcho = {view->pingEnabled, view->cancelEnabled};
     if (!sendFailure.isEmpty()) {
       controller->Display(sendFailure);
       return 0;
@@ -67,7 +69,9 @@ struct FakePing final : KeepAlivePing {
   QString HostIP() const override { return address; }
 
   TKeepAliveController* controller = nullptr;
+  const FakeView* view = nullptr;
   Lookup lookup = Resolves;
+  QHash<QString, QString> resolvedAs;  // a host's lookup result, when it is not the host text
   int32_t replies = 1;
   QString sendFailure;      // when set, Ping only displays it
   QString lookupException;  // thrown by the next DnsLookup
@@ -76,6 +80,7 @@ struct FakePing final : KeepAlivePing {
   QStringList pinged;
   QString dnsResult;
   QString address;
+  std::pair<bool, bool> buttonsAtEcho{false, true};  // Ping and Cancel enabled as Ping began
   bool pending = false;
   int cancels = 0;
 };
@@ -90,6 +95,7 @@ class KeepAliveTest : public testing::Test {
   KeepAliveTest() {
     clock.SetNow(0);
     ping.controller = &controller;
+    ping.view = &view;
     timer.SetInterval(10000);
     timer.SetOnTimer(TNotifyEvent([this](QObject*) { controller.PingCycle(); }));
   }

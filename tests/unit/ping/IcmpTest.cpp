@@ -89,7 +89,8 @@ class IcmpPing : public testing::Test {
     }));
     icmp.SetOnEchoRequest(TNotifyEvent([this](QObject* sender) {
       EXPECT_EQ(sender, &icmp);
-      service.calls.append("EchoRequest to " + icmp.HostName() + " (" + icmp.HostIP() + ")");
+      service.calls.append("EchoRequest to " + icmp.HostName() + " (" + icmp.HostIP() + ") #" +
+                           QString::number(icmp.ErrorCode()));
     }));
     icmp.SetOnEchoReply(TICMPReply([this](QObject* sender, int32_t error) {
       EXPECT_EQ(sender, &icmp);
@@ -146,8 +147,8 @@ TEST_F(IcmpPing, AnAnsweredEchoFiresRequestThenReplyAndKeepsTheFirstRecord) {
                          QByteArray(11, ' ')));
   }));
   EXPECT_EQ(icmp.Ping(), 1);
-  EXPECT_EQ(service.calls,
-            (QStringList{"EchoRequest to 192.0.2.1 (192.0.2.1)", "IcmpSendEcho", "EchoReply 1"}));
+  EXPECT_EQ(service.calls, (QStringList{"EchoRequest to 192.0.2.1 (192.0.2.1) #0", "IcmpSendEcho",
+                                        "EchoReply 1"}));
   EXPECT_EQ(service.echoes[0].handle, FakeIcmpEchoService::Handle);
   EXPECT_EQ(service.echoes[0].destination, Ip("192.0.2.1"));
   EXPECT_EQ(service.echoes[0].timeout, 1000u);
@@ -165,10 +166,14 @@ TEST_F(IcmpPing, NoAnswerInTimeGivesZeroRepliesAndTheServiceReason) {
     return service.TimeOut(echo, reply);
   };
   EXPECT_EQ(icmp.Ping(), 0);
-  EXPECT_EQ(service.calls,
-            (QStringList{"EchoRequest to 192.0.2.1 (192.0.2.1)", "IcmpSendEcho", "EchoReply 0"}));
+  EXPECT_EQ(service.calls, (QStringList{"EchoRequest to 192.0.2.1 (192.0.2.1) #0", "IcmpSendEcho",
+                                        "EchoReply 0"}));
   EXPECT_EQ(icmp.ErrorCode(), 11010);
   EXPECT_EQ(icmp.Reply().Status, 11010u);
+  // The next request starts afresh: its handlers no longer see the last one's reason.
+  service.calls.clear();
+  icmp.Ping();
+  EXPECT_EQ(service.calls.first(), "EchoRequest to 192.0.2.1 (192.0.2.1) #0");
 }
 
 TEST_F(IcmpPing, WithoutHandlersTheRequestStillGoesOut) {
@@ -192,7 +197,7 @@ TEST_F(IcmpPing, ANameIsLookedUpOnceUntilTheAddressTextChanges) {
   names.entries["other.test"] = {0, "other.test", Ip("198.51.100.5")};
   icmp.SetAddress("gateway.test");
   icmp.Ping();
-  EXPECT_EQ(service.calls.first(), "EchoRequest to router.gateway.test (198.51.100.4)");
+  EXPECT_EQ(service.calls.first(), "EchoRequest to router.gateway.test (198.51.100.4) #0");
   icmp.Ping();
   icmp.SetAddress("gateway.test");
   icmp.Ping();
@@ -253,7 +258,7 @@ TEST_F(IcmpPing, OutOfRangeSizeOrTimeoutIsARefusedRequest) {
     service.calls.clear();
     const int32_t replies = icmp.Ping();
     EXPECT_EQ(service.calls.contains("IcmpSendEcho"), c.sent) << c.size << " " << c.timeout;
-    EXPECT_EQ(service.calls.first(), "EchoRequest to 192.0.2.1 (192.0.2.1)");
+    EXPECT_EQ(service.calls.first(), "EchoRequest to 192.0.2.1 (192.0.2.1) #0");
     if (c.sent) continue;
     EXPECT_EQ(replies, 0);
     EXPECT_EQ(service.calls.last(), "EchoReply 0");

@@ -238,6 +238,25 @@ TEST_F(MsgWindowTest, MouseNotificationsBecomeTheseEvents) {
   }
 }
 
+// Without a double click to wait for, the click still waits for the message loop: it runs from
+// the icon's one posted-event slot, where a failure is dropped and a later post replaces it.
+TEST_F(MsgWindowTest, WithoutOnDblClickAPressClicksFromThePostedEvent) {
+  int clicks = 0;
+  icon->onClick = TNotifyEvent([&](QObject*) {
+    ++clicks;
+    throw Exception("click handler failed");
+  });
+  EXPECT_NO_THROW(icon->Send(TrayCallbackMessage, 0, WM_LBUTTONDOWN));
+  EXPECT_EQ(clicks, 0);
+  EXPECT_NO_THROW(windows.DeliverPosted());
+  EXPECT_EQ(clicks, 1);
+
+  icon->Send(TrayCallbackMessage, 0, WM_LBUTTONDOWN);
+  icon->PostEvent(TNotifyEvent([](QObject*) {}));
+  windows.DeliverPosted();
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(MsgWindowTest, ACursorThatDriftsMoreThanTwoPixelsHasLeftTheIcon) {
   struct Drift {
     int dx, dy;

@@ -154,6 +154,7 @@ TEST_F(TrayAnimationTest, ChangingTheIntervalRestartsOnlyARunningAnimation) {
   TQvTrayIconAnimation& animation = icon->Animation();
   animation.SetInterval(120);  // stopped: stored only
   EXPECT_FALSE(animation.AnimationTimer->Enabled());
+  EXPECT_TRUE(shownAtOnAnimation.empty());
 
   icon->SetState(tsAnimated);
   EXPECT_EQ(animation.AnimationTimer->Interval(), 120);
@@ -184,15 +185,19 @@ TEST_F(TrayAnimationTest, NewIconsWhileRunningRestartTheCycleAtItsNextStep) {
   EXPECT_EQ(Steps(2), (std::vector<QColor>{Qt::cyan, Qt::green}));
 }
 
-TEST_F(TrayAnimationTest, LeavingTheAnimatedStateStopsTheCycle) {
+TEST_F(TrayAnimationTest, LeavingTheAnimatedStateStopsTheCycleWhereItIs) {
   WriteFrames();
   for (int leave = 0; leave < 2; ++leave) {
     icon->SetState(tsAnimated);
+    Steps(1);  // frame 1 on show, frame 2 next
     if (leave == 0)
       icon->SetState(tsEnabled);
     else
       icon->SetActive(false);
     EXPECT_FALSE(icon->Animation().AnimationTimer->Enabled());
+    EXPECT_EQ(icon->Animation().IconIndex(), 2);
+    icon->Animation().SetIcons(FrameNames());  // stopped: the index stays too
+    EXPECT_EQ(icon->Animation().IconIndex(), 2);
     const size_t calls = area.calls.size();
     clock.Advance(500);
     EXPECT_EQ(area.calls.size(), calls);

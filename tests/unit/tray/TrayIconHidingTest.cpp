@@ -148,15 +148,25 @@ TEST_F(TrayIconHidingTest, AUserMinimizeHidesOnlyAnActiveIconSetToMinimizeToTray
   }
 }
 
+// No option is asked: the program runs with none set.
 TEST_F(TrayIconHidingTest, ARestoreShowsTheApplicationWhileTheIconIsActive) {
-  for (const bool active : {true, false}) {
-    SCOPED_TRACE(active);
+  struct Case {
+    TQvTrayIconOptions options;
+    bool active;
+  } cases[] = {
+      {toMinimizeToTray, true},
+      {{}, true},
+      {toMinimizeToTray, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.options.toInt() << (c.active ? " active" : " inactive"));
     Restart();
-    icon->SetActive(active);
+    icon->SetOptions(c.options);
+    icon->SetActive(c.active);
     ApplicationEvents::Get().Restored(qApp);
     EXPECT_EQ(desktop.calls, QStringList{"OnAppRestore"});
     windows.DeliverPosted();
-    EXPECT_EQ(desktop.calls.contains("front application"), active);
+    EXPECT_EQ(desktop.calls.contains("front application"), c.active);
   }
 }
 

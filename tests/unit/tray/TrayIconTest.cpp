@@ -166,18 +166,33 @@ TEST_F(TrayIconTest, ThePictureIsSentOnlyWhenTheOneOnShowChanges) {
 }
 
 TEST_F(TrayIconTest, StateAssignedWhileHiddenIsStoredAndShownLater) {
-  int changing = 0;
-  icon->SetOnStateChanging(
-      TQvTrayIconStateChangingEvent([&](QObject*, TQvTrayIconState&) { ++changing; }));
-  icon->SetIcon(red);
-  icon->SetDisabledIcon(gray);
-  icon->SetState(tsDisabled);
-  EXPECT_EQ(changing, 0);
-  EXPECT_TRUE(area.calls.empty());
+  struct Case {
+    TQvTrayIconState state;
+    QColor shown;
+    bool animating;
+  } cases[] = {{tsDisabled, Qt::gray, false}, {tsAnimated, Qt::green, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.state));
+    auto* fresh = new TQvTrayIcon95(&form);
+    int changing = 0;
+    fresh->SetOnStateChanging(
+        TQvTrayIconStateChangingEvent([&](QObject*, TQvTrayIconState&) { ++changing; }));
+    fresh->SetIcon(red);
+    fresh->SetDisabledIcon(gray);
+    fresh->Animation().SetOptions(aoIconsInExe);
+    fresh->Animation().SetIcons({"smiley1"});  // a green frame
+    const size_t callsBefore = area.calls.size();
+    fresh->SetState(c.state);
+    EXPECT_EQ(changing, 0);
+    EXPECT_EQ(area.calls.size(), callsBefore);
 
-  icon->SetActive(true);
-  EXPECT_EQ(area.Last().message, NIM_ADD);
-  EXPECT_EQ(area.LastColour(), QColor(Qt::gray));
+    fresh->SetActive(true);
+    ASSERT_GT(area.calls.size(), callsBefore);
+    EXPECT_EQ(area.calls[callsBefore].message, NIM_ADD);
+    EXPECT_EQ(area.LastColour(), c.shown);
+    EXPECT_EQ(fresh->Animation().AnimationTimer->Enabled(), c.animating);
+    delete fresh;
+  }
 }
 
 TEST_F(TrayIconTest, StateChangesRaiseOnStateChangingAndSwapThePicture) {
@@ -200,29 +215,42 @@ TEST_F(TrayIconTest, StateChangesRaiseOnStateChangingAndSwapThePicture) {
 TEST_F(TrayIconTest, AHandlerMayVetoOrRedirectTheChange) {
   struct Case {
     const char* what;
-    TQvTrayIconState handlerSets;
-    TQvTrayIconState result;
-    bool animating;
+    TQvTrayIconState from, to, handlerSets, result;
   } cases[] = {
-      {"veto: back to the current state", tsEnabled, tsEnabled, false},
-      {"a third state", tsAnimated, tsAnimated, true},
+      {"veto from tsEnabled", tsEnabled, tsDisabled, tsEnabled, tsEnabled},
+      {"veto from tsDisabled", tsDisabled, tsAnimated, tsDisabled, tsDisabled},
+      {"veto from tsAnimated", tsAnimated, tsEnabled, tsAnimated, tsAnimated},
+      {"a third state", tsEnabled, tsDisabled, tsAnimated, tsAnimated},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto* fresh = new TQvTrayIcon95(&form);
     fresh->SetIcon(red);
+    fresh->SetState(c.from);
     fresh->SetActive(true);
     const size_t callsBefore = area.calls.size();
     fresh->SetOnStateChanging(TQvTrayIconStateChangingEvent(
         [&](QObject*, TQvTrayIconState& newState) { newState = c.handlerSets; }));
-    fresh->SetState(tsDisabled);
+    fresh->SetState(c.to);
     EXPECT_EQ(fresh->State(), c.result);
-    EXPECT_EQ(fresh->Animation().AnimationTimer->Enabled(), c.animating);
-    if (c.result == tsEnabled) {
-      EXPECT_EQ(area.calls.size(), callsBefore);
+    EXPECT_EQ(fresh->Animation().AnimationTimer->Enabled(), c.result == tsAnimated);
+    if (c.result == c.from) {
+      EXPECT_EQ(area.calls.size(), callsBefore);  // not even the picture is sent again
     }
     delete fresh;
   }
+}
+
+// The animation runs only on a shown icon, also when the handler hides it on the way.
+TEST_F(TrayIconTest, AHandlerThatHidesTheIconKeepsTheAnimationFromStarting) {
+  ShowRedAndGray();
+  icon->SetOnStateChanging(
+      TQvTrayIconStateChangingEvent([&](QObject*, TQvTrayIconState&) { icon->SetActive(false); }));
+  icon->SetState(tsAnimated);
+  EXPECT_EQ(icon->State(), tsAnimated);
+  EXPECT_FALSE(icon->Active());
+  EXPECT_FALSE(icon->Animation().AnimationTimer->Enabled());
+  EXPECT_EQ(area.Last().message, NIM_DELETE);
 }
 
 TEST_F(TrayIconTest, NoStateMayBeAssignedFromOnStateChanging) {
