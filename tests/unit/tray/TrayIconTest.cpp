@@ -216,11 +216,12 @@ TEST_F(TrayIconTest, AHandlerMayVetoOrRedirectTheChange) {
   struct Case {
     const char* what;
     TQvTrayIconState from, to, handlerSets, result;
+    int animationSteps;  // a vetoed change leaves a running animation alone
   } cases[] = {
-      {"veto from tsEnabled", tsEnabled, tsDisabled, tsEnabled, tsEnabled},
-      {"veto from tsDisabled", tsDisabled, tsAnimated, tsDisabled, tsDisabled},
-      {"veto from tsAnimated", tsAnimated, tsEnabled, tsAnimated, tsAnimated},
-      {"a third state", tsEnabled, tsDisabled, tsAnimated, tsAnimated},
+      {"veto from tsEnabled", tsEnabled, tsDisabled, tsEnabled, tsEnabled, 0},
+      {"veto from tsDisabled", tsDisabled, tsAnimated, tsDisabled, tsDisabled, 0},
+      {"veto from tsAnimated", tsAnimated, tsEnabled, tsAnimated, tsAnimated, 0},
+      {"a third state", tsEnabled, tsDisabled, tsAnimated, tsAnimated, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -229,10 +230,13 @@ TEST_F(TrayIconTest, AHandlerMayVetoOrRedirectTheChange) {
     fresh->SetState(c.from);
     fresh->SetActive(true);
     const size_t callsBefore = area.calls.size();
+    int animationSteps = 0;
+    fresh->SetOnAnimation(Count(animationSteps));
     fresh->SetOnStateChanging(TQvTrayIconStateChangingEvent(
         [&](QObject*, TQvTrayIconState& newState) { newState = c.handlerSets; }));
     fresh->SetState(c.to);
     EXPECT_EQ(fresh->State(), c.result);
+    EXPECT_EQ(animationSteps, c.animationSteps);
     EXPECT_EQ(fresh->Animation().AnimationTimer->Enabled(), c.result == tsAnimated);
     if (c.result == c.from) {
       EXPECT_EQ(area.calls.size(), callsBefore);  // not even the picture is sent again
