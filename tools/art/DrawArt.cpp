@@ -60,12 +60,19 @@ void DrawIcons(ArtWriter& out) {
     out.Icon(QStringLiteral("animation/Smiley%1.ico").arg(i + 1), faceIcon(frames[i]));
 }
 
+// Each glyph at 1x, and at 2x under the name Qt looks for on a screen scaled by two.
 void DrawGlyphs(ArtWriter& out) {
-  out.Picture(QStringLiteral("glyphs/start.png"), DrawStartGlyph(18));
-  out.Picture(QStringLiteral("glyphs/stop.png"), DrawStopGlyph(18));
-  const QImage clock = DrawAlarmClockGlyph();
-  out.Picture(QStringLiteral("glyphs/alarm-clock.png"), clock);
-  out.Picture(QStringLiteral("glyphs/alarm-clock-disabled.png"), DrawDisabledGlyph(clock));
+  for (int scale : {1, 2}) {
+    const auto name = [scale](const char* glyph) {
+      return QStringLiteral("glyphs/%1%2.png")
+          .arg(QLatin1String(glyph), scale == 1 ? QString() : QStringLiteral("@2x"));
+    };
+    out.Picture(name("start"), DrawStartGlyph(scale));
+    out.Picture(name("stop"), DrawStopGlyph(scale));
+    const QImage clock = DrawAlarmClockGlyph(scale);
+    out.Picture(name("alarm-clock"), clock);
+    out.Picture(name("alarm-clock-disabled"), DrawDisabledGlyph(clock, scale));
+  }
 }
 
 void DrawHelpPictures(ArtWriter& out) {

@@ -125,11 +125,11 @@ QImage DrawWindowIcon(int size) {
   return image;
 }
 
-QImage DrawStartGlyph(int size) {
-  QImage image = Canvas(size, size);
+QImage DrawStartGlyph(int scale) {
+  QImage image = Canvas(18 * scale, 18 * scale);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.scale(size / 18.0, size / 18.0);
+  painter.scale(scale, scale);
   QPainterPath check(QPointF(3.5, 9.5));
   check.lineTo(7.5, 13.5);
   check.lineTo(14.5, 4.5);
@@ -140,11 +140,11 @@ QImage DrawStartGlyph(int size) {
   return image;
 }
 
-QImage DrawStopGlyph(int size) {
-  QImage image = Canvas(size, size);
+QImage DrawStopGlyph(int scale) {
+  QImage image = Canvas(18 * scale, 18 * scale);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.scale(size / 18.0, size / 18.0);
+  painter.scale(scale, scale);
   painter.setPen(QPen(QColor(0x70, 0x00, 0x00), 1.0));
   painter.setBrush(QColor(0xe0, 0x00, 0x00));
   painter.drawEllipse(QRectF(1, 1, 16, 16));
@@ -154,10 +154,11 @@ QImage DrawStopGlyph(int size) {
   return image;
 }
 
-QImage DrawAlarmClockGlyph() {
-  QImage image = Canvas(16, 16);
+QImage DrawAlarmClockGlyph(int scale) {
+  QImage image = Canvas(16 * scale, 16 * scale);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(scale, scale);
   const QColor body(0xa0, 0x00, 0x00);
   painter.setPen(Qt::NoPen);
   painter.setBrush(body);
@@ -174,7 +175,7 @@ QImage DrawAlarmClockGlyph() {
   return image;
 }
 
-QImage DrawDisabledGlyph(const QImage& glyph) {
+QImage DrawDisabledGlyph(const QImage& glyph, int scale) {
   QImage lines = Canvas(glyph.width(), glyph.height());
   for (int y = 0; y < glyph.height(); ++y) {
     for (int x = 0; x < glyph.width(); ++x) {
@@ -191,7 +192,7 @@ QImage DrawDisabledGlyph(const QImage& glyph) {
   };
   QImage image = Canvas(glyph.width(), glyph.height());
   QPainter painter(&image);
-  painter.drawImage(1, 1, tinted(Qt::white));  // the engraving's lit edge
+  painter.drawImage(scale, scale, tinted(Qt::white));  // the lit edge, a 1x pixel lower right
   painter.drawImage(0, 0, tinted(QColor(0x80, 0x80, 0x80)));
   return image;
 }

@@ -12,11 +12,12 @@ enum class Face { Gray, Red, Smile, WideSmile, Grin, Wink };
 QImage DrawFace(Face face, int size);
 QImage DrawWindowIcon(int size);
 
-QImage DrawStartGlyph(int size);  // green check mark
-QImage DrawStopGlyph(int size);   // red no-entry sign
-QImage DrawAlarmClockGlyph();     // 16 x 16
+// The button glyphs, at 1x or at 2x for screens scaled by two: the same drawing, finer.
+QImage DrawStartGlyph(int scale);       // green check mark, 18 x 18 at 1x
+QImage DrawStopGlyph(int scale);        // red no-entry sign, 18 x 18 at 1x
+QImage DrawAlarmClockGlyph(int scale);  // 16 x 16 at 1x
 // The look of a disabled glyph: its dark lines engraved in gray, everything else left out.
-QImage DrawDisabledGlyph(const QImage& glyph);
+QImage DrawDisabledGlyph(const QImage& glyph, int scale);
 
 // The task bar with the gray face in its notification area and the icon's hint above it.
 QImage DrawTaskBarWithHint(const QString& hint);

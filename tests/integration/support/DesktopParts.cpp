@@ -52,14 +52,6 @@ QByteArray FirstLine(Process& process) {
   return written.endsWith('\n') ? written.trimmed() : QByteArray();
 }
 
-// The whole screen, as the X server shows it.
-QImage Screenshot(const QProcessEnvironment& environment) {
-  QTemporaryDir folder;
-  const QString file = folder.filePath("screen.png");
-  RunTool("import", {"-window", "root", file}, environment);
-  return QImage(file);
-}
-
 // The smallest rectangle holding every pixel of that colour within the area; empty if none.
 QRect FindColour(const QImage& image, const QColor& colour, const QRect& area) {
   QRect found;
@@ -239,6 +231,13 @@ QProcessEnvironment XfcePanel::WithHome(QProcessEnvironment environment) const {
   environment.insert("HOME", home_.path());
   environment.insert("XDG_CONFIG_HOME", home_.filePath(".config"));
   return environment;
+}
+
+QImage Screenshot(const QProcessEnvironment& environment) {
+  QTemporaryDir folder;
+  const QString file = folder.filePath("screen.png");
+  RunTool("import", {"-window", "root", file}, environment);
+  return QImage(file);
 }
 
 QRect WaitForColour(const QProcessEnvironment& environment, const QColor& colour, const QRect& area,

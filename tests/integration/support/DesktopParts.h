@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QJsonValue>
 #include <QProcess>
 #include <QRect>
@@ -113,6 +114,9 @@ class XfcePanel {
   std::unique_ptr<Process> bus_;
   std::unique_ptr<Process> panel_;
 };
+
+// The whole screen, as the X server shows it (import, of ImageMagick); null when it failed.
+QImage Screenshot(const QProcessEnvironment& environment);
 
 // The smallest rectangle of the screen holding every pixel of exactly that colour within the
 // area; empty when it shows it nowhere within the limit.
