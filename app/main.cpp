@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include "CommandLine.h"
 #include "Vantor.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) return *answered;
   QApplication application(argc, argv);
   return Vantor();
 }
