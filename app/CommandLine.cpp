@@ -29,15 +29,15 @@ constexpr QtOption kQtOptions[] = {
     {"widgetcount", false},
 };
 
-// The manual page repeats this text and the options' descriptions: change them together.
+// The manual page says the same, all but the pointer to itself: change them together.
 const char* const kDescription =
     "Keeps an idle Internet connection from being dropped: while it is started, it\n"
     "pings one of seven fixed hosts every 5 to 30 seconds and shows the outcome as an\n"
     "icon in the notification area.";
 const char* const kClosing =
     "\nQt's own options (-platform, -display, -style and others) are taken as well.\n"
-    "The manual page wirevane(1) says where the interval and the animation frames\n"
-    "are kept and how Wirevane gets permission to send ICMP.\n";
+    "\nSee wirevane(1) for where the interval and the animation frames are kept and\n"
+    "how Wirevane gets permission to send ICMP.\n";
 
 bool Write(std::FILE* stream, const QString& text) {
   const QByteArray bytes = text.toLocal8Bit();

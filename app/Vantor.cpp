@@ -14,6 +14,8 @@ int Vantor() {
   // The windows' captions end with it, so Qt appends nothing to them on X11; message boxes
   // take it as their caption.
   QApplication::setApplicationDisplayName(QStringLiteral("Wirevane V1.2"));
+  // Desktops find the menu entry of a window by this name (the Wayland app ID, for one).
+  QGuiApplication::setDesktopFileName(QStringLiteral(WIREVANE_APP_ID));
   // Hidden, with only its tray icon on the screen, is this program's usual state: only closing
   // the main window ends it, never the closing of some last visible window (an error report).
   QApplication::setQuitOnLastWindowClosed(false);

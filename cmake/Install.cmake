@@ -20,14 +20,13 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/app/resources/animation/Smiley4.ico
   DESTINATION ${CMAKE_INSTALL_DATADIR}/wirevane)
 
-configure_file(${dist}/wirevane.desktop.in ${made}/wirevane.desktop @ONLY)
-install(FILES ${made}/wirevane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+configure_file(${dist}/wirevane.desktop.in ${made}/${WIREVANE_APP_ID}.desktop @ONLY)
+install(FILES ${made}/${WIREVANE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # Not started at login unless a user asks for it: copied to ~/.config/autostart.
 configure_file(${dist}/wirevane-autostart.desktop.in ${made}/autostart/wirevane.desktop @ONLY)
 install(FILES ${made}/autostart/wirevane.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/wirevane/autostart)
-install(FILES ${dist}/org.wirevane.Wirevane.metainfo.xml
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${dist}/${WIREVANE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 foreach(size 16 22 24 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/app/resources/icons/wirevane-${size}.png
@@ -36,15 +35,44 @@ endforeach()
 install(FILES ${dist}/wirevane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/wirevane)
 
+# What Debian asks of every package: the copyright and licence, the changelog (of a package
+# made by its own upstream, so changelog.gz), and a manual page for each program on the PATH.
+# Compressed without name or time stamp, so that rebuilds give the same bytes.
+install(FILES ${dist}/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/wirevane)
+set(documents)
+foreach(document debian/changelog wirevane.1)
+  get_filename_component(name ${document} NAME)
+  add_custom_command(OUTPUT ${made}/${name}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${dist}/${document} ${made}/${name}
+    COMMAND gzip -9nf ${made}/${name}
+    DEPENDS ${dist}/${document} VERBATIM)
+  list(APPEND documents ${made}/${name}.gz)
+endforeach()
+add_custom_target(wirevane_documents ALL DEPENDS ${documents})
+# Installing needs only the program built (scripts/package, the README): it brings these along.
+add_dependencies(wirevane wirevane_documents)
+install(FILES ${made}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/wirevane)
+install(FILES ${made}/wirevane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 configure_file(${dist}/debian/postinst.in ${made}/debian/postinst @ONLY)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wirevane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Wirevane developers")
+# A list, not a person: the hosting that names the project keeps its mailing lists too.
+set(CPACK_PACKAGE_CONTACT "Wirevane developers <wirevane-devel@lists.sourceforge.net>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keeps an idle Internet connection alive with a light ping")
-set(CPACK_PACKAGE_DESCRIPTION "Wirevane sends one ICMP echo request every 5 to 30 seconds to \
-the next of seven fixed hosts and shows the outcome as an icon in the desktop's notification area.")
+# CPack indents each line and marks the empty one as Debian's control file wants.
+set(CPACK_PACKAGE_DESCRIPTION "\
+Wirevane keeps an idle Internet connection from being dropped for inactivity.
+While it is started, it sends one ICMP echo request every 5 to 30 seconds to
+the next of seven fixed hosts, and shows the outcome as an icon in the
+desktop's notification area: gray while stopped, red while echoes go
+unanswered, an animated green face while they are answered.
+
+A click on the icon starts it; its menu stops it, and its window chooses the
+interval, which is kept across restarts.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

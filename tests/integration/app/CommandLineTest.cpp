@@ -122,6 +122,32 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
   EXPECT_EQ(process.exitCode(), 1);
 }
 
+// Every paragraph of --help but the usage line and the pointer to the manual page.
+TEST(CommandLine, TheManualPageSaysWhatHelpSays) {
+  if (const QStringList missing = MissingPrograms({"man"}); !missing.isEmpty())
+    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  QProcess man;
+  QProcessEnvironment environment = WithoutDesktop();
+  environment.insert("LC_ALL", "C");
+  environment.insert("MANWIDTH", "1000");
+  man.setProcessEnvironment(environment);
+  man.start("man", {"-l", "-P", "cat", WIREVANE_MANUAL});
+  ASSERT_TRUE(man.waitForFinished(10000));
+  ASSERT_EQ(man.exitCode(), 0) << man.readAllStandardError().toStdString();
+  const QString manual = QString::fromLocal8Bit(man.readAllStandardOutput()).simplified();
+
+  const QString help = RunToItsEnd(Program, {"--help"}).out;
+  const QStringList paragraphs = help.section('\n', 1).split("\n\n");
+  ASSERT_GE(paragraphs.size(), 3) << help.toStdString();
+  for (const QString& paragraph : paragraphs) {
+    if (paragraph.contains("wirevane(1)")) continue;
+    for (const QString& part : paragraph.split("Options:\n", Qt::SkipEmptyParts)) {
+      const QString said = part.simplified();
+      EXPECT_TRUE(manual.contains(said)) << said.toStdString();
+    }
+  }
+}
+
 // -platform and -display name the X server, with no DISPLAY to fall back on.
 TEST(CommandLine, QtsOwnOptionsReachQt) {
   if (const QStringList missing = MissingPrograms({"Xvfb", "xwininfo"}); !missing.isEmpty())
