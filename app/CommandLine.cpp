@@ -39,6 +39,15 @@ const char* const kClosing =
     "\nSee wirevane(1) for where the interval and the animation frames are kept and\n"
     "how Wirevane gets permission to send ICMP.\n";
 
+void AcceptQtOptions(QCommandLineParser& parser) {
+  for (const QtOption& qt : kQtOptions) {
+    QCommandLineOption option(QString::fromLatin1(qt.name));
+    if (qt.takesValue) option.setValueName(QStringLiteral("value"));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+}
+
 bool Write(std::FILE* stream, const QString& text) {
   const QByteArray bytes = text.toLocal8Bit();
   return std::fputs(bytes.constData(), stream) >= 0 && std::fflush(stream) == 0;
@@ -62,12 +71,7 @@ std::optional<int> AnswerCommandLine(int argc, const char* const* argv) {
                                    QStringLiteral("Show the version and exit."));
   parser.addOption(help);
   parser.addOption(version);
-  for (const QtOption& qt : kQtOptions) {
-    QCommandLineOption option(QString::fromLatin1(qt.name));
-    if (qt.takesValue) option.setValueName(QStringLiteral("value"));
-    option.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(option);
-  }
+  AcceptQtOptions(parser);
 
   QString refusal;
   if (!parser.parse(arguments))
