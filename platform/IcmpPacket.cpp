@@ -151,10 +151,11 @@ Received ParsePacket(std::span<const uint8_t> packet, bool withIpHeader, TIPAddr
   return {Received::Kind::Error, source, status, ttl, {}};
 }
 
-Received ParseErrorQueue(std::span<const uint8_t> control, std::span<const uint8_t> payload,
-                         const EchoIdentity& ours) {
-  if (payload.size() < HeaderSize || payload[0] != EchoRequestType ||
-      !CarriesOurNumbers(payload, ours))
+Received ParseErrorQueue(std::span<const uint8_t> control, TIPAddr quotedDestination,
+                         std::span<const uint8_t> payload, const EchoIdentity& ours) {
+  // As for an error read as a packet: only one about our request to our destination counts.
+  if (quotedDestination != ours.destination || payload.size() < HeaderSize ||
+      payload[0] != EchoRequestType || !CarriesOurNumbers(payload, ours))
     return {};
   Received result;
   ForEachControlRecord(control, [&](int level, int type, std::span<const uint8_t> data) {

@@ -46,9 +46,10 @@ Received ParsePacket(std::span<const uint8_t> packet, bool withIpHeader, TIPAddr
                      std::span<const uint8_t> control, const EchoIdentity& ours);
 
 // A message read from the error queue: its ancillary data (the IP_RECVERR record and the
-// offender's address) and its payload (the start of the request it is about).
-Received ParseErrorQueue(std::span<const uint8_t> control, std::span<const uint8_t> payload,
-                         const EchoIdentity& ours);
+// offender's address), the destination of the packet it is about (the message's address) and
+// its payload (the start of that packet).
+Received ParseErrorQueue(std::span<const uint8_t> control, TIPAddr quotedDestination,
+                         std::span<const uint8_t> payload, const EchoIdentity& ours);
 
 // The IP status of an ICMP error message; Success for a type that is no error.
 uint32_t StatusOfIcmpError(uint8_t type, uint8_t code);

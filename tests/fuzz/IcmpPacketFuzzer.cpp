@@ -8,7 +8,8 @@
 namespace {
 
 // Input: 1 flag byte, 2 bytes control length, the request's identifier, sequence and
-// destination (8 bytes), the source (4 bytes), then the control bytes and the packet.
+// destination (8 bytes), the source (or, from the error queue, the destination the error
+// quotes: 4 bytes), then the control bytes and the packet.
 constexpr size_t PreambleSize = 1 + 2 + 8 + 4;
 
 void Check(bool condition) {
@@ -32,14 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const bool fromErrorQueue = data[0] & 1;
   const icmp::Received received =
-      fromErrorQueue ? icmp::ParseErrorQueue(control, packet, ours)
+      fromErrorQueue ? icmp::ParseErrorQueue(control, source, packet, ours)
                      : icmp::ParsePacket(packet, data[0] & 2, source, control, ours);
   if (received.kind == icmp::Received::Kind::Reply) {
     Check(!fromErrorQueue && source == ours.destination);
     Check(received.data.data() >= packet.data() &&
           received.data.data() + received.data.size() <= packet.data() + packet.size());
   }
-  if (received.kind == icmp::Received::Kind::Error) Check(received.status != 0);
+  if (received.kind == icmp::Received::Kind::Error) {
+    Check(received.status != 0);
+    Check(!fromErrorQueue || source == ours.destination);
+  }
   Check(received.ttl >= -1 && received.ttl <= 255);
   return 0;
 }

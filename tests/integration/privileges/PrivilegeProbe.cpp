@@ -2,11 +2,13 @@
 // Sends one echo with the program's ICMP client to the address given, prints the number of
 // replies, and keeps the client until its input ends, so that the test can look at the process.
 #include "Icmp.h"
+#include "IcmpPrivilege.h"
 
 #include <cstdio>
 #include <memory>
 
 int main(int argc, char** argv) {
+  SeparateIcmpPrivilege();
   if (argc != 2) return 2;
   std::unique_ptr<TICMP> icmp;
   try {

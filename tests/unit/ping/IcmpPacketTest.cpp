@@ -186,26 +186,29 @@ TEST(IcmpPacket, AQueuedErrorAboutOurRequestBecomesItsStatus) {
   struct Case {
     const char* name;
     Bytes control;
+    TIPAddr quotedTo;
     Bytes payload;
     Kind kind;
     uint32_t status;
     TIPAddr from;
   };
   const Case cases[] = {
-      {"IcmpOrigin", QueuedError(SO_EE_ORIGIN_ICMP, EHOSTUNREACH, 3, 0, Router), request,
-       Kind::Error, IpStatus::DestinationNetUnreachable, Router},
-      {"LocalOrigin", QueuedError(SO_EE_ORIGIN_LOCAL, EMSGSIZE, 0, 0, 0), request, Kind::Error,
-       IpStatus::PacketTooBig, 0},
-      {"AfterATtlRecord", TtlRecord(3) + QueuedError(SO_EE_ORIGIN_ICMP, 0, 11, 0, Router), request,
-       Kind::Error, IpStatus::TtlExpiredInTransit, Router},
-      {"ForeignRequest", QueuedError(SO_EE_ORIGIN_ICMP, 0, 3, 1, Router),
+      {"IcmpOrigin", QueuedError(SO_EE_ORIGIN_ICMP, EHOSTUNREACH, 3, 0, Router), Destination,
+       request, Kind::Error, IpStatus::DestinationNetUnreachable, Router},
+      {"LocalOrigin", QueuedError(SO_EE_ORIGIN_LOCAL, EMSGSIZE, 0, 0, 0), Destination, request,
+       Kind::Error, IpStatus::PacketTooBig, 0},
+      {"AfterATtlRecord", TtlRecord(3) + QueuedError(SO_EE_ORIGIN_ICMP, 0, 11, 0, Router),
+       Destination, request, Kind::Error, IpStatus::TtlExpiredInTransit, Router},
+      {"AboutAnotherDestination", QueuedError(SO_EE_ORIGIN_ICMP, 0, 3, 1, Router), Router, request,
+       Kind::Foreign, 0, 0},
+      {"ForeignRequest", QueuedError(SO_EE_ORIGIN_ICMP, 0, 3, 1, Router), Destination,
        Echo(8, Ours.identifier, 99), Kind::Foreign, 0, 0},
-      {"NoErrorRecord", TtlRecord(3), request, Kind::Foreign, 0, 0},
-      {"ShortPayload", QueuedError(SO_EE_ORIGIN_ICMP, 0, 3, 1, Router),
+      {"NoErrorRecord", TtlRecord(3), Destination, request, Kind::Foreign, 0, 0},
+      {"ShortPayload", QueuedError(SO_EE_ORIGIN_ICMP, 0, 3, 1, Router), Destination,
        Bytes(request.begin(), request.begin() + 6), Kind::Foreign, 0, 0},
   };
   for (const Case& c : cases) {
-    const auto received = icmp::ParseErrorQueue(c.control, c.payload, Ours);
+    const auto received = icmp::ParseErrorQueue(c.control, c.quotedTo, c.payload, Ours);
     EXPECT_EQ(received.kind, c.kind) << c.name;
     EXPECT_EQ(received.status, c.status) << c.name;
     EXPECT_EQ(received.from, c.from) << c.name;
@@ -218,10 +221,11 @@ TEST(IcmpPacket, AncillaryDataWithImpossibleLengthsIsIgnored) {
   for (const size_t length : {size_t{0}, size_t{8}, control.size() + 1, ~size_t{0}}) {
     Bytes broken = control;
     std::memcpy(broken.data(), &length, sizeof length);
-    EXPECT_EQ(icmp::ParseErrorQueue(broken, request, Ours).kind, Kind::Foreign) << length;
+    EXPECT_EQ(icmp::ParseErrorQueue(broken, Destination, request, Ours).kind, Kind::Foreign)
+        << length;
   }
   const Bytes cutShort(control.begin(), control.end() - 1);
-  EXPECT_EQ(icmp::ParseErrorQueue(cutShort, request, Ours).kind, Kind::Foreign);
+  EXPECT_EQ(icmp::ParseErrorQueue(cutShort, Destination, request, Ours).kind, Kind::Foreign);
 }
 
 }  // namespace
