@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A program given CAP_NET_RAW by its file, as the package installs it, run by an ordinary user in
-// a private network: it reaches the hosts through the raw socket the capability allowed, and no
-// thread of it holds any capability once it is up.
+// a private network: it reaches the hosts through the raw socket the capability allowed, held by
+// its echo helper alone; no thread of it holds any capability once it is up, code slipped in as a
+// Qt plugin finds no raw socket to forge packets with, and the helper ends when it is killed.
 #include "DesktopParts.h"
 #include "HostRing.h"
 #include "WaitUntil.h"
@@ -11,9 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +62,38 @@ bool RawIcmpSocketOf(qint64 pid, uid_t user) {
     if (fields.size() > 7 && fields[1].endsWith(":0001") && fields[7].toUInt() == user) return true;
   }
   return false;
+}
+
+QString ProcessFile(qint64 pid, const QString& name) {
+  QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(name));
+  return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
+
+// The processes whose parent is the process: the echo helper of a granted program.
+QList<qint64> ChildrenOf(qint64 pid) {
+  QList<qint64> children;
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+    // pid (name) state ppid ...
+    const QString stat = ProcessFile(entry.toLongLong(), "stat");
+    const QStringList fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1 && fields[1].toLongLong() == pid) children << entry.toLongLong();
+  }
+  return children;
+}
+
+// Gone, or a zombie that only waits to be reaped.
+bool Ended(qint64 pid) {
+  const QString stat = ProcessFile(pid, "stat");
+  return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2).startsWith('Z');
+}
+
+// What the process's descriptors are ("socket:[INODE]", a path, ...).
+QStringList DescriptorsOf(qint64 pid) {
+  QStringList descriptors;
+  const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+  for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
+    descriptors << QFile::symLinkTarget(fds.filePath(fd)).section('/', -1);
+  return descriptors;
 }
 
 class GrantedProgram : public testing::Test {
@@ -121,24 +156,50 @@ TEST_F(GrantedProgram, EchoesOnlyWithTheCapabilityAndKeepsNone) {
     const Threads threads = ThreadsOf(process.processId());
     EXPECT_EQ(threads.count, 1);
     EXPECT_TRUE(threads.holding.isEmpty()) << threads.holding.join('\n').toStdString();
-    process.closeWriteChannel();
+    // The helper: none without the capability; with it, one holding no capability and only its
+    // raw socket and its end of the channel, ended with the probe even when that is killed.
+    const QList<qint64> helpers = ChildrenOf(process.processId());
+    ASSERT_EQ(helpers.size(), c.granted ? 1 : 0);
+    for (const qint64 helper : helpers) {
+      const Threads helperThreads = ThreadsOf(helper);
+      EXPECT_EQ(helperThreads.count, 1);
+      EXPECT_TRUE(helperThreads.holding.isEmpty())
+          << helperThreads.holding.join('\n').toStdString();
+      const QStringList descriptors = DescriptorsOf(helper);
+      EXPECT_EQ(descriptors.size(), 2) << descriptors.join(' ').toStdString();
+      EXPECT_EQ(descriptors.filter(QRegularExpression("^socket:")).size(), 2);
+    }
+    process.kill();
     EXPECT_TRUE(process.waitForFinished(5000));
+    for (const qint64 helper : helpers)
+      EXPECT_TRUE(WaitUntil([&] { return Ended(helper); }, 5s)) << "the helper outlived the probe";
     QFile::remove(probe);
   }
 }
 
-// The program's own threads (Qt's X connection has one) start before its window is built.
-TEST_F(GrantedProgram, TheProgramHoldsNoCapabilityOnceItsWindowIsUp) {
+// The program's own threads (Qt's X connection has one) start before its window is built; Qt
+// loads plugins from QT_PLUGIN_PATH even in a program with a capability, and the seeker among
+// them reports what it found as soon as it is loaded.
+TEST_F(GrantedProgram, APluginFindsNoRawSocketAndNoCapabilityWhileTheProgramGetsReplies) {
 #ifndef WIREVANE_PROGRAM
   GTEST_SKIP() << "the program is not built in this tree";
 #else
-  if (const QStringList missing = MissingPrograms({"Xvfb", "trayer", "xwininfo"});
+  if (const QStringList missing =
+          MissingPrograms({"Xvfb", "trayer", "xwininfo", "xdotool", "import"});
       !missing.isEmpty())
     GTEST_SKIP() << "needs " << missing.join(' ').toStdString();
   const QString program = CopyOf(WIREVANE_PROGRAM, true);
   ASSERT_FALSE(program.isEmpty()) << "cannot copy the program or give it the capability";
   for (const QString& frame : QDir(WIREVANE_FRAMES).entryList({"Smiley*.ico"}))
     ASSERT_TRUE(QFile::copy(QDir(WIREVANE_FRAMES).filePath(frame), folder_.filePath(frame)));
+  ASSERT_TRUE(QDir(folder_.path()).mkpath("plugins/imageformats"));
+  ASSERT_TRUE(QFile::copy(RAW_SOCKET_SEEKER, folder_.filePath("plugins/imageformats/seeker.so")));
+  // The first echo one interval (5 s) after the start.
+  ASSERT_TRUE(QDir(folder_.path()).mkpath("config/wirevane"));
+  QFile profile(folder_.filePath("config/wirevane/WVTIMER.ini"));
+  ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+  profile.write("[Data]\nHost=5\n");
+  profile.close();
 
   XServer server;
   ASSERT_TRUE(server.Start());
@@ -149,6 +210,7 @@ TEST_F(GrantedProgram, TheProgramHoldsNoCapabilityOnceItsWindowIsUp) {
   QProcessEnvironment environment = desktop;
   environment.insert("HOME", folder_.path());
   environment.insert("XDG_CONFIG_HOME", folder_.filePath("config"));
+  environment.insert("QT_PLUGIN_PATH", folder_.filePath("plugins"));
   QProcess wirevane;
   wirevane.setProcessEnvironment(environment);
   QStringList ring;
@@ -162,10 +224,31 @@ TEST_F(GrantedProgram, TheProgramHoldsNoCapabilityOnceItsWindowIsUp) {
   ASSERT_EQ(wirevane.state(), QProcess::Running) << wirevane.readAllStandardError().data();
   ASSERT_TRUE(windowShown()) << "the window did not come up";
 
+  static const QRegularExpression report("raw-socket-seeker: own (\\d+) children (\\d+)");
+  QString errors;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        errors += QString::fromLocal8Bit(wirevane.readAllStandardError());
+        return report.match(errors).hasMatch();
+      },
+      5s))
+      << "the plugin was not loaded: " << errors.toStdString();
+  const QRegularExpressionMatch found = report.match(errors);
+  EXPECT_EQ(found.captured(1), "0") << "raw sockets in the process that loads plugins";
+  EXPECT_EQ(found.captured(2), "0") << "raw sockets taken from its child processes";
+
   EXPECT_TRUE(RawIcmpSocketOf(wirevane.processId(), uid_));
   const Threads threads = ThreadsOf(wirevane.processId());
   EXPECT_GT(threads.count, 1);
   EXPECT_TRUE(threads.holding.isEmpty()) << threads.holding.join('\n').toStdString();
+
+  // A click on the gray face starts it; green means an echo was answered.
+  const QColor gray(192, 192, 192), green(48, 200, 48);
+  const QRect icon = WaitForColour(desktop, gray, Trayer::Area);
+  ASSERT_FALSE(icon.isEmpty()) << "the gray face did not dock";
+  ASSERT_TRUE(Click(desktop, icon.center(), 1));
+  EXPECT_FALSE(WaitForColour(desktop, green, Trayer::Area, 10s).isEmpty())
+      << "no echo answered: " << wirevane.readAllStandardError().data();
   wirevane.kill();
   wirevane.waitForFinished(5000);
 #endif
