@@ -234,8 +234,8 @@ TEST_F(GrantedProgram, APluginFindsNoRawSocketAndNoCapabilityWhileTheProgramGets
       5s))
       << "the plugin was not loaded: " << errors.toStdString();
   const QRegularExpressionMatch found = report.match(errors);
-  EXPECT_EQ(found.captured(1), "0") << "raw sockets in the process that loads plugins";
-  EXPECT_EQ(found.captured(2), "0") << "raw sockets taken from its child processes";
+  EXPECT_EQ(found.captured(1).toInt(), 0) << "raw sockets in the process that loads plugins";
+  EXPECT_EQ(found.captured(2).toInt(), 0) << "raw sockets taken from its child processes";
 
   EXPECT_TRUE(RawIcmpSocketOf(wirevane.processId(), uid_));
   const Threads threads = ThreadsOf(wirevane.processId());
