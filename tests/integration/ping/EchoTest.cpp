@@ -2,6 +2,7 @@
 // TICMP on real ICMP sockets: to 127.0.0.1 here, and to addresses on lo in a private network
 // namespace, through the datagram socket and through the raw one.
 #include "Icmp.h"
+#include "IcmpPacket.h"
 #include "NetNamespace.h"
 #include "QtPrinters.h"
 
@@ -15,10 +16,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -132,18 +135,19 @@ TEST_P(EchoThrough, AnUnconfiguredAddressFailsAtOnce) {
   EXPECT_LT(outcome.took, 5s);  // far from the 10 s time-out
 }
 
+// The wait is bounded by the time-out on both sides: not cut short, and far from twice as long.
 TEST_P(EchoThrough, AnIgnoredEchoTimesOutAfterTheTimeout) {
   WV_IN_PRIVATE_NETWORK(Only(GetParam(), {.loopbackAddresses = {"1.1.1.2"}, .ignoreEcho = true}));
   std::string whyNot;
   const auto icmp = MakeClient(whyNot);
   ASSERT_TRUE(icmp) << whyNot;
-  const Outcome outcome = PingOnce(*icmp, "1.1.1.2", 300);
+  const Outcome outcome = PingOnce(*icmp, "1.1.1.2", 2000);
   EXPECT_EQ(outcome.replies, 0);
   EXPECT_EQ(outcome.events, (QStringList{"request", "reply 0"}));
   EXPECT_EQ(outcome.errorCode, static_cast<int32_t>(IpStatus::RequestTimedOut));
   EXPECT_EQ(outcome.reply.Status, IpStatus::RequestTimedOut);
-  EXPECT_GE(outcome.took, 300ms);
-  EXPECT_LT(outcome.took, 300ms + 2s);
+  EXPECT_GE(outcome.took, 2000ms);
+  EXPECT_LT(outcome.took, 3000ms);
 }
 
 // A raw socket that sees every ICMP packet of the namespace, our own requests included.
@@ -187,7 +191,140 @@ TEST_P(EchoThrough, EachRequestCarriesTheTimeToLiveSetForIt) {
   EXPECT_EQ(refused.errorCode, static_cast<int32_t>(IpStatus::BadOption));
 }
 
+// Answers a request to 1.1.1.2 as an attacker on the path could, then as the host does: first a
+// destination-unreachable from 10.9.9.9 that quotes the request with its numbers but sent to
+// another destination, then 200 ms later the genuine reply.
+class Forger {
+ public:
+  // Its sockets are open before the request can go out.
+  Forger()
+      : spy_(socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP)),
+        other_(socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP)) {
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = inet_addr("10.9.9.9");
+    bind(other_, reinterpret_cast<const sockaddr*>(&from), sizeof from);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Forger() {
+    thread_.join();
+    close(spy_);
+    close(other_);
+  }
+  Forger(const Forger&) = delete;
+  Forger& operator=(const Forger&) = delete;
+
+ private:
+  static void Send(int fd, std::vector<uint8_t> message, const char* to) {
+    message[2] = message[3] = 0;
+    const uint16_t checksum = icmp::Checksum(message);
+    message[2] = static_cast<uint8_t>(checksum >> 8);
+    message[3] = static_cast<uint8_t>(checksum);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = inet_addr(to);
+    sendto(fd, message.data(), message.size(), 0, reinterpret_cast<const sockaddr*>(&address),
+           sizeof address);
+  }
+
+  // The first echo request to 1.1.1.2 that the namespace carries, from its ICMP header on.
+  std::vector<uint8_t> Request() const {
+    uint8_t packet[1500];
+    for (const auto limit = Clock::now() + 5s; Clock::now() < limit;) {
+      pollfd poller{spy_, POLLIN, 0};
+      if (poll(&poller, 1, 100) <= 0) continue;
+      const ssize_t length = recv(spy_, packet, sizeof packet, 0);
+      const size_t header = (packet[0] & 0x0F) * 4u;
+      if (length > static_cast<ssize_t>(header) + 8 && packet[header] == 8 &&
+          std::memcmp(packet + 16, "\x01\x01\x01\x02", 4) == 0) {
+        std::vector<uint8_t> request(static_cast<size_t>(length) - header);
+        std::memcpy(request.data(), packet + header, request.size());
+        return request;
+      }
+    }
+    return {};
+  }
+
+  void Run() {
+    const std::vector<uint8_t> request = Request();
+    if (request.empty()) return;
+    // Type 3 code 1, then the quoted IP header (1.1.1.2 to 10.8.8.8) and 8 bytes of ours.
+    constexpr uint8_t Head[] = {3, 1, 0,  0, 0, 0, 0, 0, 0x45, 0, 0,  84, 0, 0,
+                                0, 0, 64, 1, 0, 0, 1, 1, 1,    2, 10, 8,  8, 8};
+    std::vector<uint8_t> error(sizeof Head + 8);
+    std::memcpy(error.data(), Head, sizeof Head);
+    std::memcpy(error.data() + sizeof Head, request.data(), 8);
+    Send(other_, error, "1.1.1.2");
+    std::this_thread::sleep_for(200ms);
+    std::vector<uint8_t> reply = request;
+    reply[0] = 0;
+    Send(spy_, reply, "1.1.1.2");
+  }
+
+  int spy_;
+  int other_;
+  std::thread thread_;
+};
+
+TEST_P(EchoThrough, AForgedErrorAboutAnotherDestinationDoesNotEndTheWait) {
+  // The forger needs a raw socket; the datagram socket is still the one the client takes.
+  WV_IN_PRIVATE_NETWORK({.loopbackAddresses = {"1.1.1.2", "10.9.9.9"},
+                         .datagramSockets = GetParam() == Kind::Datagram,
+                         .ignoreEcho = true});
+  std::string whyNot;
+  const auto icmp = MakeClient(whyNot);
+  ASSERT_TRUE(icmp) << whyNot;
+  Outcome outcome;
+  {
+    Forger forger;
+    outcome = PingOnce(*icmp, "1.1.1.2", 3000);
+  }
+  ExpectAnswered(outcome, "1.1.1.2");
+}
+
 INSTANTIATE_TEST_SUITE_P(Sockets, EchoThrough, testing::Values(Kind::Datagram, Kind::Raw),
+                         KindName);
+
+// What a router says about an echo comes back at once as the reply's status, from the router's
+// address, and counts as no reply: the time to live running out on the way, or no route on.
+class EchoBehindARouter : public testing::TestWithParam<Kind> {};
+
+TEST_P(EchoBehindARouter, TheRouterReportsAtOnceWhatStopsTheEcho) {
+  WV_IN_PRIVATE_NETWORK(Only(GetParam(), {}));
+  netns::RoutedNetwork network;
+  ASSERT_EQ(network.Build(), "");
+  std::string whyNot;
+  const auto icmp = MakeClient(whyNot);
+  ASSERT_TRUE(icmp) << whyNot;
+  struct Case {
+    const char* name;
+    const char* address;
+    int32_t ttl;
+    int32_t replies;
+    uint32_t status;
+    const char* from;
+  };
+  for (const Case& c : {
+           Case{"answered", netns::RoutedNetwork::Host, 64, 1, IpStatus::Success,
+                netns::RoutedNetwork::Host},
+           Case{"time to live 1", netns::RoutedNetwork::Host, 1, 0, IpStatus::TtlExpiredInTransit,
+                netns::RoutedNetwork::Router},
+           Case{"no route", netns::RoutedNetwork::NoRoute, 64, 0,
+                IpStatus::DestinationHostUnreachable, netns::RoutedNetwork::Router},
+       }) {
+    SCOPED_TRACE(c.name);
+    icmp->SetTTL(c.ttl);
+    const Outcome outcome = PingOnce(*icmp, c.address, 10000);
+    EXPECT_EQ(outcome.replies, c.replies);
+    EXPECT_EQ(outcome.events, (QStringList{"request", "reply " + QString::number(c.replies)}));
+    EXPECT_EQ(outcome.reply.Status, c.status);
+    EXPECT_EQ(outcome.errorCode, static_cast<int32_t>(c.status));
+    EXPECT_EQ(outcome.reply.Address, inet_addr(c.from));
+    EXPECT_LT(outcome.took, 5s);  // far from the 10 s time-out
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sockets, EchoBehindARouter, testing::Values(Kind::Datagram, Kind::Raw),
                          KindName);
 
 TEST(EchoInPrivateNetwork, TheDatagramSocketIsPreferredWhenBothAreAllowed) {

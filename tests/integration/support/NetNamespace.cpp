@@ -272,4 +272,80 @@ void RunInPrivateNetwork(const Options& options) {
   if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
+namespace {
+
+// A child that holds a new network namespace until it is killed (or we end); -1 when it could
+// not make one.
+pid_t HoldNewNetwork() {
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) return -1;
+  const pid_t holder = fork();
+  if (holder == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const char made = unshare(CLONE_NEWNET) == 0 ? 1 : 0;
+    [[maybe_unused]] const ssize_t written = write(ready[1], &made, 1);
+    if (made)
+      for (;;) pause();
+    _exit(1);
+  }
+  close(ready[1]);
+  char made = 0;
+  const bool held = holder > 0 && read(ready[0], &made, 1) == 1 && made;
+  close(ready[0]);
+  if (holder > 0 && !held) {
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+  }
+  return held ? holder : -1;
+}
+
+void EndHolder(pid_t holder) {
+  if (holder <= 0) return;
+  kill(holder, SIGKILL);
+  while (waitpid(holder, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Runs the shell command; gives an empty text on success, else the command.
+std::string Run(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0 ? "" : "failed: " + command;
+}
+
+std::string In(pid_t holder, const std::string& command) {
+  return "nsenter -t " + std::to_string(holder) + " -n " + command;
+}
+
+}  // namespace
+
+RoutedNetwork::~RoutedNetwork() {
+  EndHolder(router_);
+  EndHolder(host_);
+}
+
+std::string RoutedNetwork::Build() {
+  router_ = HoldNewNetwork();
+  host_ = HoldNewNetwork();
+  if (router_ < 0 || host_ < 0) return Failed("network namespaces of the router and host");
+  const std::string router = std::to_string(router_), host = std::to_string(host_);
+  const std::vector<std::string> commands = {
+      "ip link add wv-client type veth peer name wv-router0 netns " + router,
+      In(router_, "ip link add wv-router1 type veth peer name wv-host netns " + host),
+      "ip addr add 10.9.1.2/24 dev wv-client",
+      "ip link set wv-client up",
+      "ip route add default via 10.9.1.1",
+      In(router_, "ip addr add 10.9.1.1/24 dev wv-router0"),
+      In(router_, "ip addr add 10.9.2.1/24 dev wv-router1"),
+      In(router_, "ip link set wv-router0 up"),
+      In(router_, "ip link set wv-router1 up"),
+      In(router_, "ip route add unreachable 10.9.3.0/24"),
+      In(router_, "sh -c 'echo 1 > /proc/sys/net/ipv4/ip_forward'"),
+      In(host_, "ip addr add 10.9.2.2/24 dev wv-host"),
+      In(host_, "ip link set wv-host up"),
+      In(host_, "ip route add default via 10.9.2.1"),
+  };
+  for (const std::string& command : commands)
+    if (std::string error = Run(command); !error.empty()) return error;
+  return {};
+}
+
 }  // namespace netns

@@ -8,6 +8,8 @@
 //   }
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -33,6 +35,30 @@ bool InPrivateNetwork();
 // Runs the running test again, in a child process inside a private network, and makes the
 // child's failures and skip this test's own. Without a namespace the test is skipped.
 void RunInPrivateNetwork(const Options& options);
+
+// Beyond the calling process's private network, a router and a host, each in a network namespace
+// of its own, joined by veth pairs:
+//   us 10.9.1.2 --- 10.9.1.1 router 10.9.2.1 --- 10.9.2.2 host
+// The router forwards, and has an unreachable route to 10.9.3.0/24. Needs `ip` and `nsenter`;
+// the namespaces go with this object.
+class RoutedNetwork {
+ public:
+  static constexpr const char* Router = "10.9.1.1";
+  static constexpr const char* Host = "10.9.2.2";
+  static constexpr const char* NoRoute = "10.9.3.1";
+
+  RoutedNetwork() = default;
+  ~RoutedNetwork();
+  RoutedNetwork(const RoutedNetwork&) = delete;
+  RoutedNetwork& operator=(const RoutedNetwork&) = delete;
+
+  // Gives an empty text on success, else why it failed.
+  std::string Build();
+
+ private:
+  pid_t router_ = -1;  // each holds its namespace until it is killed
+  pid_t host_ = -1;
+};
 
 }  // namespace netns
 
