@@ -20,24 +20,10 @@ namespace icmp {
 
 namespace {
 
-// One request is one message of the socket pair: this header, then the echo's data.
-struct RequestHeader {
-  TIPAddr destination = 0;
-  uint32_t timeout = 0;
-  uint32_t replySize = 0;
-  uint16_t dataSize = 0;
-  uint16_t ttl = 0;
-};
-// One answer: this header, then the reply record and the echoed bytes when there is a record.
-struct AnswerHeader {
-  uint32_t replies = 0;
-  uint32_t lastError = 0;
-};
-
 constexpr size_t LargestData = 65535;
-constexpr size_t LargestRequest = sizeof(RequestHeader) + LargestData;
-constexpr uint32_t LargestReply = sizeof(TIcmpEchoReply) + LargestData;
-constexpr size_t LargestAnswer = sizeof(AnswerHeader) + LargestReply;
+constexpr size_t LargestRequest = sizeof(HelperRequest) + LargestData;
+constexpr size_t LargestAnswer = sizeof(HelperAnswer) + LargestHelperReply;
+static_assert(LargestHelperReply == sizeof(TIcmpEchoReply) + LargestData);
 
 // Closes every descriptor but the two (the second may be -1).
 void CloseAllBut(int first, int second) {
@@ -52,20 +38,20 @@ void CloseAllBut(int first, int second) {
 }
 
 // The data of a request of the expected shape; nothing (and false) for any other message.
-bool ReadRequest(std::span<const uint8_t> message, RequestHeader& request,
+bool ReadRequest(std::span<const uint8_t> message, HelperRequest& request,
                  std::span<const uint8_t>& data) {
   if (message.size() < sizeof request) return false;
   std::memcpy(&request, message.data(), sizeof request);
   data = message.subspan(sizeof request);
   return data.size() == request.dataSize && request.replySize >= sizeof(TIcmpEchoReply) &&
-         request.replySize <= LargestReply;
+         request.replySize <= LargestHelperReply;
 }
 
 // Answers one message into the buffer (LargestAnswer bytes); gives the answer's length.
 size_t Serve(int raw, std::span<const uint8_t> message, uint8_t* answer) {
-  RequestHeader request;
+  HelperRequest request;
   std::span<const uint8_t> data;
-  AnswerHeader outcome{0, IpStatus::BadRequest};
+  HelperAnswer outcome{0, IpStatus::BadRequest};
   size_t recordSize = 0;
   if (ReadRequest(message, request, data)) {
     uint8_t* reply = answer + sizeof outcome;
@@ -148,7 +134,7 @@ EchoHelper StartEchoHelper() {
 
 EchoOutcome EchoThroughHelper(int channel, TIPAddr destination, std::span<const uint8_t> data,
                               int ttl, void* replyBuffer, uint32_t replySize, uint32_t timeout) {
-  const RequestHeader request{destination, timeout, std::min(replySize, LargestReply),
+  const HelperRequest request{destination, timeout, std::min(replySize, LargestHelperReply),
                               static_cast<uint16_t>(data.size()), static_cast<uint16_t>(ttl)};
   std::vector<uint8_t> message(sizeof request + data.size());
   std::memcpy(message.data(), &request, sizeof request);
@@ -160,7 +146,7 @@ EchoOutcome EchoThroughHelper(int channel, TIPAddr destination, std::span<const 
   ssize_t length = -1;
   while ((length = recv(channel, answer.get(), LargestAnswer, 0)) < 0 && errno == EINTR) {
   }
-  AnswerHeader outcome;
+  HelperAnswer outcome;
   if (length < static_cast<ssize_t>(sizeof outcome)) return {0, IpStatus::GeneralFailure};
   std::memcpy(&outcome, answer.get(), sizeof outcome);
   const size_t recordSize = std::min<size_t>(length - sizeof outcome, request.replySize);

@@ -10,6 +10,22 @@
 
 namespace icmp {
 
+// One request is one message of the socket pair: this header, then the echo's data.
+struct HelperRequest {
+  TIPAddr destination = 0;
+  uint32_t timeout = 0;    // ms
+  uint32_t replySize = 0;  // sizeof(TIcmpEchoReply) .. LargestHelperReply
+  uint16_t dataSize = 0;   // the bytes that follow
+  uint16_t ttl = 0;
+};
+// One answer: this header, then the reply record and its echoed bytes when the request was
+// well formed (BadRequest, without a record, when it was not).
+struct HelperAnswer {
+  uint32_t replies = 0;
+  uint32_t lastError = 0;
+};
+constexpr uint32_t LargestHelperReply = 28 + 65535;
+
 struct EchoHelper {
   int channel = -1;  // the program's end of the socket pair; -1 when there is no helper
   pid_t pid = -1;
