@@ -24,13 +24,14 @@ Q_LOGGING_CATEGORY(lcIcmpEcho, "wirevane.platform.icmp", QtWarningMsg)
 
 thread_local uint32_t lastError = 0;
 
-// The echo helper of a privileged program: its channel waits here for the first echo handle,
-// which then holds it.
+// The echo helper of a program given CAP_NET_RAW: it waits here for the first echo handle,
+// which then holds it and ends it when closed.
 icmp::EchoHelper waitingHelper;
 icmp::EchoHelper heldHelper;
 
 // The datagram kind needs no privilege, only a group inside net.ipv4.ping_group_range; the raw
-// kind needs CAP_NET_RAW (root, or `setcap cap_net_raw+ep` on the program).
+// kind needs CAP_NET_RAW: root here, since a program given it by its file holds its raw socket
+// in the echo helper instead.
 int OpenIcmpSocket() {
   const int datagram = icmp::OpenEchoSocket(SOCK_DGRAM);
   if (datagram >= 0) return datagram;
@@ -54,8 +55,8 @@ bool HeldByHelper(IcmpHandle handle) {
   return heldHelper.channel >= 0 && handle == static_cast<IcmpHandle>(heldHelper.channel);
 }
 
-// A handle is the socket's descriptor, or the channel to the echo helper; anything else is
-// refused.
+// A handle is the channel to the echo helper (HeldByHelper), or else the socket's descriptor:
+// anything that is not an IPv4 ICMP socket is refused.
 int EchoSocketOf(IcmpHandle handle) {
   if (handle > INT_MAX) return -1;
   const int fd = static_cast<int>(handle);
