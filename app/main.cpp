@@ -6,8 +6,10 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-  SeparateIcmpPrivilege();
+  // --help and --version answer without a window or a socket, so before anything is opened.
   if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) return *answered;
+  // Before Qt loads a single plugin: no code it loads may reach the raw ICMP socket.
+  SeparateIcmpPrivilege();
   QApplication application(argc, argv);
   return Vantor();
 }
