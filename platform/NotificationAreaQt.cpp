@@ -11,6 +11,7 @@
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QPointer>
@@ -72,37 +73,54 @@ TrayKind AvailableTray() {
   return TrayKind::Undecided;
 }
 
-// Calls back whenever a tray may have come: on the bus as a watcher takes its name or a host
-// registers, and on X11 once a second, since an XEmbed tray announces itself only to windows
-// listening on the root window.
-class TrayArrivals final : public QObject {
+// Waits for a tray to come, then calls back once with its kind. It listens on the bus for a
+// watcher taking its name and for a host registering, and on X11 asks twice a second for an
+// XEmbed tray, which announces itself only to windows listening on the root window.
+class TrayArrival final : public QObject {
   Q_OBJECT
 
  public:
-  explicit TrayArrivals(std::function<void()> arrived) : arrived_(std::move(arrived)) {
+  explicit TrayArrival(std::function<void(TrayKind)> arrived) : arrived_(std::move(arrived)) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
       watcher_.setConnection(bus);
       watcher_.setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
       watcher_.addWatchedService(WatcherService);
-      connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, &TrayArrivals::Changed);
+      connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, &TrayArrival::Look);
       // From any sender: the new watcher's name may not be known yet when its host registers.
       bus.connect(QString(), WatcherPath, WatcherService,
-                  QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(Changed()));
+                  QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(Look()));
     }
     if (qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-      connect(&xembedPoll_, &QTimer::timeout, this, &TrayArrivals::Changed);
-      xembedPoll_.start(1000);
+      connect(&xembedPoll_, &QTimer::timeout, this, &TrayArrival::Look);
+      xembedPoll_.start(500);
     }
   }
 
  private slots:
-  void Changed() { arrived_(); }
+  void Look() {
+    if (came_) return;
+    const TrayKind tray = AvailableTray();
+    // A panel holding both kinds (xfce4-panel) takes the tray selection a moment before its
+    // host registers: an XEmbed tray is taken once it has stood alone for a second.
+    if (tray == TrayKind::XEmbed) {
+      if (!xembedAlone_.isValid()) xembedAlone_.start();
+      if (xembedAlone_.elapsed() < 1000) return;
+    } else {
+      xembedAlone_.invalidate();
+    }
+    if (tray == TrayKind::Undecided) return;
+    came_ = true;
+    xembedPoll_.stop();
+    arrived_(tray);
+  }
 
  private:
-  std::function<void()> arrived_;
+  std::function<void(TrayKind)> arrived_;  // called once
+  bool came_ = false;
   QDBusServiceWatcher watcher_;
   QTimer xembedPoll_;
+  QElapsedTimer xembedAlone_;
 };
 
 constexpr int SmallestTraySize = 16;
@@ -175,7 +193,7 @@ class TrayEntry final : public QObject {
     tray_ = std::make_unique<QSystemTrayIcon>(picture_);
     tray_->setToolTip(tip_);
     connect(tray_.get(), &QSystemTrayIcon::activated, this, &TrayEntry::Report);
-    HandMenu();
+    if (kind_ == TrayKind::StatusNotifierItem && source_) tray_->setContextMenu(ExportedMenu());
     tray_->show();
   }
 
@@ -207,31 +225,33 @@ class TrayEntry final : public QObject {
   // gets none: it would open a second one.
   void HandMenu() {
     if (!tray_ || kind_ != TrayKind::StatusNotifierItem) return;
-    if (source_)
-      ExportMenu();
-    else if (tray_->contextMenu())
-      // Qt lets go of a menu only with its icon. From the event loop: the host's call that led
-      // here (a menu item chosen) may still be running inside the icon.
+    if (source_) ExportedMenu();
+    // Hosts read the menu as the item registers, and Qt lets go of a menu only with its icon:
+    // the icon is made again. From the event loop: the host's call that led here (a menu item
+    // chosen) may still be running inside the icon.
+    if (MenuChanged())
       QMetaObject::invokeMethod(
-          this, [this] { TakeMenuBack(); }, Qt::QueuedConnection);
+          this, [this] { Remake(); }, Qt::QueuedConnection);
   }
 
-  void TakeMenuBack() {
-    if (source_ || !tray_ || !tray_->contextMenu()) return;
+  bool MenuChanged() const { return !source_ != !tray_->contextMenu(); }
+
+  void Remake() {
+    if (!tray_ || !MenuChanged()) return;
     tray_.reset();
     Place(kind_);
   }
 
   // The host gets a menu of our own holding the caller's actions: Qt keeps using an exported
   // menu after it is destroyed, and the caller may destroy its menu at any time.
-  void ExportMenu() {
+  QMenu* ExportedMenu() {
     if (!exported_) {
       exported_ = std::make_unique<QMenu>();
       // Actions added to the caller's menu later show from the next opening on.
       connect(exported_.get(), &QMenu::aboutToShow, this, [this] { CopyActions(); });
     }
     CopyActions();
-    if (tray_->contextMenu() != exported_.get()) tray_->setContextMenu(exported_.get());
+    return exported_.get();
   }
 
   void CopyActions() {
@@ -286,36 +306,35 @@ class QtNotificationArea final : public NotificationArea {
     started_ = true;
     // Qt's tray objects must go before the application object does.
     qAddPostRoutine(DropAll);
-    Decide();
-    if (kind_ == TrayKind::Undecided) {
-      qCDebug(lcNotificationArea) << "no tray yet: icons wait for one";
-      arrivals_ = std::make_unique<TrayArrivals>([this] { Decide(); });
-    }
+    kind_ = AvailableTray();
+    if (kind_ != TrayKind::Undecided) return Report();
+    qCDebug(lcNotificationArea) << "no tray yet: icons wait for one";
+    arrival_ = std::make_unique<TrayArrival>([this](TrayKind kind) { Place(kind); });
   }
 
-  // Once a tray is there, every icon goes to it, and Qt follows that kind from then on.
-  void Decide() {
-    if (kind_ != TrayKind::Undecided) return;
-    kind_ = AvailableTray();
-    if (kind_ == TrayKind::Undecided) return;
+  // Every icon goes to the tray that has come, and Qt keeps to that kind from then on.
+  void Place(TrayKind kind) {
+    kind_ = kind;
+    Report();
+    for (const auto& [key, entry] : entries_) entry->Place(kind_);
+  }
+
+  void Report() const {
     qCDebug(lcNotificationArea) << "tray icons go to"
                                 << (kind_ == TrayKind::XEmbed ? "an XEmbed tray"
                                                               : "a StatusNotifierItem host");
-    for (const auto& [key, entry] : entries_) entry->Place(kind_);
-    // Not from within its own call.
-    if (arrivals_) arrivals_.release()->deleteLater();
   }
 
   static void DropAll() {
     auto& area = static_cast<QtNotificationArea&>(Default());
     area.entries_.clear();
-    area.arrivals_.reset();
+    area.arrival_.reset();
   }
 
   using Key = std::pair<const MessageWindow*, uint32_t>;
   bool started_ = false;
   TrayKind kind_ = TrayKind::Undecided;
-  std::unique_ptr<TrayArrivals> arrivals_;
+  std::unique_ptr<TrayArrival> arrival_;  // when there was no tray at first
   std::map<Key, std::unique_ptr<TrayEntry>> entries_;
 };
 
