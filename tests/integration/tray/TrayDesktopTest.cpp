@@ -319,7 +319,7 @@ TEST_F(TrayDesktopTest, WatcherWithoutHostBesideXEmbedTray) {
   ASSERT_TRUE(Click(trayer.Environment(), icon.center(), 3));
   ASSERT_FALSE(probe->WaitFor("popup").isEmpty());
   probe->Send("menus");
-  EXPECT_EQ(probe->WaitFor("menus"), "menus 1");
+  EXPECT_EQ(probe->WaitFor("menus").toStdString(), "menus 1");
   PressKeys(trayer.Environment(), {"Escape"});
 }
 
