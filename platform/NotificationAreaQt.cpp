@@ -149,14 +149,12 @@ QIcon TrayPicture(const QIcon& picture) {
   return tray;
 }
 
-// Where the user clicked, when the pointer cannot say: on Wayland a program cannot read it, and
-// a tray drawn by another display server (GNOME's legacy tray under Xwayland) is clicked while
-// the pointer is elsewhere. The icon's middle stands in, when the tray tells where the icon is.
+// Where the user clicked, when the pointer cannot say: a tray drawn by another display server
+// (GNOME's legacy tray under Xwayland) is clicked while the pointer is elsewhere. The icon's
+// middle stands in, when the tray tells where the icon is (an XEmbed tray does).
 std::optional<QPoint> ClickedAt(const QSystemTrayIcon& tray) {
   const QRect icon = tray.geometry();
-  if (!icon.isValid()) return std::nullopt;
-  const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-  if (!wayland && icon.contains(QCursor::pos())) return std::nullopt;
+  if (!icon.isValid() || icon.contains(QCursor::pos())) return std::nullopt;
   return icon.center();
 }
 

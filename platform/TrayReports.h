@@ -34,7 +34,7 @@ class TrayReportDecoder {
 
 // Where the pointer is said to be while a tray report is delivered, when the pointer itself
 // cannot tell where the user clicked (the notification area decides); the cursor position reads
-// this first. Held for one message, like the position Windows keeps with each message.
+// this first. Held for one message.
 class ReportedPointer {
  public:
   explicit ReportedPointer(std::optional<QPoint> at) : outer_(std::exchange(current_, at)) {}
