@@ -6,12 +6,17 @@
 //   XEmbed tray             Trigger on press, DoubleClick for the second press of a double click,
 //                           MiddleClick and Context on press.
 //   StatusNotifierItem host Trigger and MiddleClick on release; a double click is two Triggers;
-//                           no context menu is exported, so a right click comes as Context.
-// Each press is sent as a move (so the receiver reads the cursor where the user clicked), the
-// button's down and its up; a double click as the left button's double click and its up.
+//                           a right click comes as Context while the item has no menu.
+// Each press is sent as a move (so the receiver reads the cursor where the user clicked, or the
+// icon's middle when the pointer is not on the icon), the button's down and its up; a double
+// click as the left button's double click and its up.
 // A StatusNotifierItem host opens the item's menu itself (xfce4-panel, KDE), and some never
-// report a right click at all: there the record's PopupMenu is handed to the host, and a right
-// click opens it without a message. An XEmbed tray reports the right click instead.
+// report a right click at all: there the record's PopupMenu is handed to the host while the
+// record has one, and a right click opens it without a message. An XEmbed tray reports the right
+// click instead, and gets no menu.
+// The icons go to a StatusNotifierItem host when a watcher on the session bus has one
+// registered, else to an XEmbed tray. A record added while there is neither is kept, and shown
+// with its present picture, tip and menu once one comes.
 #pragma once
 
 #include "MessageWindow.h"

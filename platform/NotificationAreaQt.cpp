@@ -6,34 +6,122 @@
 #include "TrayReports.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QPointer>
 #include <QStyleHints>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
+
+// Xlib's macros (None, Bool, Status...) clash with Qt's names: include it after Qt.
+#include <X11/Xlib.h>
 
 Q_LOGGING_CATEGORY(lcNotificationArea, "wirevane.platform.notificationarea", QtWarningMsg)
 
 namespace {
 
-// Where Qt puts its tray icons. It decides once, as the first one is made: a StatusNotifierItem
-// host when a watcher is on the session bus then, an XEmbed tray otherwise. Both come back by
-// themselves when their host restarts (Qt registers again with a new watcher, and docks again
-// in a new tray).
-enum class TrayKind { XEmbed, StatusNotifierItem };
+// Qt puts every tray icon of the process into one kind of tray, chosen as the first icon is made
+// and kept from then on: a StatusNotifierItem host when one exists then, an XEmbed tray
+// otherwise. Each kind comes back by itself when its host restarts (Qt registers again with a
+// new watcher, and docks again in a new tray). So the first icon is made only once a tray
+// exists: made earlier, it would be bound to XEmbed for good and never reach a host that comes
+// later, as panels often do at login.
+enum class TrayKind { Undecided, XEmbed, StatusNotifierItem };
 
-TrayKind DetectTrayKind() {
-  const QDBusConnection bus = QDBusConnection::sessionBus();
-  const bool watcher = bus.isConnected() && bus.interface()->isServiceRegistered(
-                                                QStringLiteral("org.kde.StatusNotifierWatcher"));
-  return watcher ? TrayKind::StatusNotifierItem : TrayKind::XEmbed;
+const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString WatcherPath = QStringLiteral("/StatusNotifierWatcher");
+
+// Qt's own rule: a watcher on the session bus is a host only when it says a host has registered
+// with it; a watcher alone shows nothing.
+bool StatusNotifierHostPresent() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return false;
+  QDBusMessage ask = QDBusMessage::createMethodCall(
+      WatcherService, WatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+      QStringLiteral("Get"));
+  ask << WatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+  // A watcher that hangs must not hang the program for long.
+  const QDBusMessage reply = bus.call(ask, QDBus::Block, 2000);
+  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+         reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
 }
+
+// Whether an XEmbed tray holds this screen's tray selection; never away from X11.
+bool XEmbedTrayPresent() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  Display* display = x11 ? x11->display() : nullptr;
+  if (!display) return false;
+  const QByteArray selection = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(display));
+  return XGetSelectionOwner(display, XInternAtom(display, selection.constData(), False)) != 0;
+}
+
+// The tray an icon made now would go to, by Qt's choice; Undecided while there is none.
+TrayKind AvailableTray() {
+  if (StatusNotifierHostPresent()) return TrayKind::StatusNotifierItem;
+  if (XEmbedTrayPresent()) return TrayKind::XEmbed;
+  return TrayKind::Undecided;
+}
+
+// Waits for a tray to come, then calls back once with its kind. It listens on the bus for a
+// watcher taking its name and for a host registering, and on X11 asks twice a second for an
+// XEmbed tray, which announces itself only to windows listening on the root window.
+class TrayArrival final : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TrayArrival(std::function<void(TrayKind)> arrived) : arrived_(std::move(arrived)) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+      watcher_.setConnection(bus);
+      watcher_.setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
+      watcher_.addWatchedService(WatcherService);
+      connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, &TrayArrival::Look);
+      // From any sender: the new watcher's name may not be known yet when its host registers.
+      bus.connect(QString(), WatcherPath, WatcherService,
+                  QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(Look()));
+    }
+    if (qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+      connect(&xembedPoll_, &QTimer::timeout, this, &TrayArrival::Look);
+      xembedPoll_.start(500);
+    }
+  }
+
+ private slots:
+  void Look() {
+    if (came_) return;
+    const TrayKind tray = AvailableTray();
+    // A panel holding both kinds (xfce4-panel) takes the tray selection a moment before its
+    // host registers: an XEmbed tray is taken once it has stood alone for a second.
+    if (tray == TrayKind::XEmbed) {
+      if (!xembedAlone_.isValid()) xembedAlone_.start();
+      if (xembedAlone_.elapsed() < 1000) return;
+    } else {
+      xembedAlone_.invalidate();
+    }
+    if (tray == TrayKind::Undecided) return;
+    came_ = true;
+    xembedPoll_.stop();
+    arrived_(tray);
+  }
+
+ private:
+  std::function<void(TrayKind)> arrived_;  // called once
+  bool came_ = false;
+  QDBusServiceWatcher watcher_;
+  QTimer xembedPoll_;
+  QElapsedTimer xembedAlone_;
+};
 
 constexpr int SmallestTraySize = 16;
 constexpr int LargestTraySize = 64;
@@ -61,24 +149,50 @@ QIcon TrayPicture(const QIcon& picture) {
   return tray;
 }
 
-// One icon in the tray, with the window its mouse messages go to.
+// Where the user clicked, when the pointer cannot say: a tray drawn by another display server
+// (GNOME's legacy tray under Xwayland) is clicked while the pointer is elsewhere. The icon's
+// middle stands in, when the tray tells where the icon is (an XEmbed tray does).
+std::optional<QPoint> ClickedAt(const QSystemTrayIcon& tray) {
+  const QRect icon = tray.geometry();
+  if (!icon.isValid() || icon.contains(QCursor::pos())) return std::nullopt;
+  return icon.center();
+}
+
+// One icon in the tray, with the window its mouse messages go to. It keeps its picture, tip and
+// menu, so it can be placed in a tray that comes after it.
 class TrayEntry final : public QObject {
  public:
   TrayEntry(const TNotifyIconData& data, TrayKind kind)
-      : kind_(kind),
-        window_(data.Wnd),
+      : window_(data.Wnd),
         id_(data.uID),
         decoder_(static_cast<uint32_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval())) {
-    connect(&tray_, &QSystemTrayIcon::activated, this, &TrayEntry::Report);
     Apply(data);
-    tray_.show();
+    Place(kind);
   }
 
   void Apply(const TNotifyIconData& data) {
     if (data.uFlags & NIF_MESSAGE) callbackMessage_ = data.uCallbackMessage;
-    if (data.uFlags & NIF_ICON) tray_.setIcon(TrayPicture(data.hIcon));
-    if (data.uFlags & NIF_TIP) tray_.setToolTip(NotifyTip(data.szTip));
-    if (kind_ == TrayKind::StatusNotifierItem) ExportMenu(data.PopupMenu);
+    if (data.uFlags & NIF_ICON) {
+      picture_ = TrayPicture(data.hIcon);
+      if (tray_) tray_->setIcon(picture_);
+    }
+    if (data.uFlags & NIF_TIP) {
+      tip_ = NotifyTip(data.szTip);
+      if (tray_) tray_->setToolTip(tip_);
+    }
+    source_ = data.PopupMenu;
+    HandMenu();
+  }
+
+  // Shows the icon in the tray Qt has chosen; nothing while there is none.
+  void Place(TrayKind kind) {
+    kind_ = kind;
+    if (kind_ == TrayKind::Undecided) return;
+    tray_ = std::make_unique<QSystemTrayIcon>(picture_);
+    tray_->setToolTip(tip_);
+    connect(tray_.get(), &QSystemTrayIcon::activated, this, &TrayEntry::Report);
+    if (kind_ == TrayKind::StatusNotifierItem && source_) tray_->setContextMenu(ExportedMenu());
+    tray_->show();
   }
 
  private:
@@ -89,30 +203,53 @@ class TrayEntry final : public QObject {
     // Sent from the event loop, after the tray's own call has returned: a pop-up menu opened
     // by the receiver must not hold a host's D-Bus call open while it runs.
     QMetaObject::invokeMethod(
-        this, [this, messages = std::move(messages)] { Deliver(messages); }, Qt::QueuedConnection);
+        this,
+        [this, messages = std::move(messages), at = ClickedAt(*tray_)] { Deliver(messages, at); },
+        Qt::QueuedConnection);
   }
 
-  void Deliver(const std::vector<intptr_t>& messages) {
+  void Deliver(const std::vector<intptr_t>& messages, std::optional<QPoint> clickedAt) {
     const QPointer<TrayEntry> alive(this);  // a receiver may delete the icon on any message
     for (intptr_t message : messages) {
       if (!alive) return;
+      const ReportedPointer pointer(message == WM_MOUSEMOVE ? clickedAt : std::nullopt);
       RunReported([&] { window_->Send(*callbackMessage_, id_, message); });
     }
   }
 
+  // A StatusNotifierItem host that finds a menu opens it on a right click and never tells the
+  // item, so the host has a menu exactly while the caller has one: a right click without one
+  // reaches the caller as on an XEmbed tray. There the caller opens its menu itself, so the tray
+  // gets none: it would open a second one.
+  void HandMenu() {
+    if (!tray_ || kind_ != TrayKind::StatusNotifierItem) return;
+    if (source_) ExportedMenu();
+    // Hosts read the menu as the item registers, and Qt lets go of a menu only with its icon:
+    // the icon is made again. From the event loop: the host's call that led here (a menu item
+    // chosen) may still be running inside the icon.
+    if (MenuChanged())
+      QMetaObject::invokeMethod(
+          this, [this] { Remake(); }, Qt::QueuedConnection);
+  }
+
+  bool MenuChanged() const { return !source_ != !tray_->contextMenu(); }
+
+  void Remake() {
+    if (!tray_ || !MenuChanged()) return;
+    tray_.reset();
+    Place(kind_);
+  }
+
   // The host gets a menu of our own holding the caller's actions: Qt keeps using an exported
-  // menu after it is destroyed, and the caller may destroy its menu at any time. Until there is
-  // a menu, none is exported, so a host that asks the item on a right click still does.
-  void ExportMenu(QMenu* menu) {
-    source_ = menu;
-    if (!menu && !exported_) return;
+  // menu after it is destroyed, and the caller may destroy its menu at any time.
+  QMenu* ExportedMenu() {
     if (!exported_) {
       exported_ = std::make_unique<QMenu>();
       // Actions added to the caller's menu later show from the next opening on.
       connect(exported_.get(), &QMenu::aboutToShow, this, [this] { CopyActions(); });
-      tray_.setContextMenu(exported_.get());
     }
     CopyActions();
+    return exported_.get();
   }
 
   void CopyActions() {
@@ -122,14 +259,16 @@ class TrayEntry final : public QObject {
     exported_->addActions(actions);
   }
 
-  const TrayKind kind_;
+  TrayKind kind_ = TrayKind::Undecided;
   MessageWindow* window_;
   uint32_t id_;
   std::optional<uint32_t> callbackMessage_;
   TrayReportDecoder decoder_;
+  QIcon picture_;
+  QString tip_;
   QPointer<QMenu> source_;
   std::unique_ptr<QMenu> exported_;  // outlives tray_, which refers to it
-  QSystemTrayIcon tray_;
+  std::unique_ptr<QSystemTrayIcon> tray_;
 };
 
 class QtNotificationArea final : public NotificationArea {
@@ -145,8 +284,8 @@ class QtNotificationArea final : public NotificationArea {
     switch (message) {
       case NIM_ADD:
         if (present || !data.Wnd) return false;
-        if (!kind_) Start();
-        entries_.emplace(key, std::make_unique<TrayEntry>(data, *kind_));
+        if (!started_) Start();
+        entries_.emplace(key, std::make_unique<TrayEntry>(data, kind_));
         return true;
       case NIM_MODIFY:
         if (!present) return false;
@@ -162,17 +301,38 @@ class QtNotificationArea final : public NotificationArea {
 
  private:
   void Start() {
-    kind_ = DetectTrayKind();
-    qCDebug(lcNotificationArea) << "tray icons go to"
-                                << (*kind_ == TrayKind::XEmbed ? "an XEmbed tray"
-                                                               : "a StatusNotifierItem host");
+    started_ = true;
     // Qt's tray objects must go before the application object does.
     qAddPostRoutine(DropAll);
+    kind_ = AvailableTray();
+    if (kind_ != TrayKind::Undecided) return Report();
+    qCDebug(lcNotificationArea) << "no tray yet: icons wait for one";
+    arrival_ = std::make_unique<TrayArrival>([this](TrayKind kind) { Place(kind); });
   }
-  static void DropAll() { static_cast<QtNotificationArea&>(Default()).entries_.clear(); }
+
+  // Every icon goes to the tray that has come, and Qt keeps to that kind from then on.
+  void Place(TrayKind kind) {
+    kind_ = kind;
+    Report();
+    for (const auto& [key, entry] : entries_) entry->Place(kind_);
+  }
+
+  void Report() const {
+    qCDebug(lcNotificationArea) << "tray icons go to"
+                                << (kind_ == TrayKind::XEmbed ? "an XEmbed tray"
+                                                              : "a StatusNotifierItem host");
+  }
+
+  static void DropAll() {
+    auto& area = static_cast<QtNotificationArea&>(Default());
+    area.entries_.clear();
+    area.arrival_.reset();
+  }
 
   using Key = std::pair<const MessageWindow*, uint32_t>;
-  std::optional<TrayKind> kind_;
+  bool started_ = false;
+  TrayKind kind_ = TrayKind::Undecided;
+  std::unique_ptr<TrayArrival> arrival_;  // when there was no tray at first
   std::map<Key, std::unique_ptr<TrayEntry>> entries_;
 };
 
@@ -182,3 +342,5 @@ NotificationArea& NotificationArea::Default() {
   static QtNotificationArea area;
   return area;
 }
+
+#include "NotificationAreaQt.moc"

@@ -3,10 +3,12 @@
 // area sends (NotificationArea.h says which report stands for what).
 #pragma once
 
+#include <QPoint>
 #include <QSystemTrayIcon>
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TrayReportDecoder {
@@ -28,4 +30,21 @@ class TrayReportDecoder {
   // A double click made of two Triggers: a DoubleClick report right after it is the same one
   // (hosts that send both) and must not count twice.
   std::optional<uint32_t> madeDoubleClick_;
+};
+
+// Where the pointer is said to be while a tray report is delivered, when the pointer itself
+// cannot tell where the user clicked (the notification area decides); the cursor position reads
+// this first. Held for one message.
+class ReportedPointer {
+ public:
+  explicit ReportedPointer(std::optional<QPoint> at) : outer_(std::exchange(current_, at)) {}
+  ~ReportedPointer() { current_ = outer_; }
+  ReportedPointer(const ReportedPointer&) = delete;
+  ReportedPointer& operator=(const ReportedPointer&) = delete;
+
+  static std::optional<QPoint> Current() { return current_; }
+
+ private:
+  static inline std::optional<QPoint> current_;
+  std::optional<QPoint> outer_;
 };

@@ -12,7 +12,8 @@
 //
 // How each operation maps onto Qt, and X11 where Qt has no word for it
 // (WindowOperationsQt.cpp):
-//   CursorPos               QCursor::pos(), screen pixels.
+//   CursorPos               QCursor::pos(), screen pixels; while a tray report is delivered,
+//                           where the notification area says the click was (TrayReports.h).
 //   PressedKeysAndButtons   X11: XQueryPointer on the root window, which reads the server's present
 //                           state (Shift, Control, Mod1 = Alt, buttons 1-3). Elsewhere
 //                           QGuiApplication::queryKeyboardModifiers() and mouseButtons(), which on

@@ -3,6 +3,7 @@
 
 #include "ApplicationEvents.h"
 #include "ErrorReport.h"
+#include "TrayReports.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -133,7 +134,7 @@ WId NativeWindow(const QWidget* form) {
 
 class QtWindowOperations final : public QObject, public WindowOperations {
  public:
-  QPoint CursorPos() override { return QCursor::pos(); }
+  QPoint CursorPos() override { return ReportedPointer::Current().value_or(QCursor::pos()); }
 
   PointerState PressedKeysAndButtons() override {
     if (Display* display = X11Display()) return QueryX11Pointer(display);

@@ -143,6 +143,37 @@ QProcessEnvironment XServer::Environment(const QString& busAddress) const {
   return environment;
 }
 
+bool WaylandServer::Start() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_RUNTIME_DIR", runtime_.path());
+  server_ = std::make_unique<Process>(
+      "weston", QStringList{"--backend=headless-backend.so", "--socket=wayland-test"}, environment,
+      Process::Output::Keep);
+  // It takes clients once its socket is there.
+  return WaitUntil([&] { return QFile::exists(runtime_.filePath("wayland-test")); }, 10s) &&
+         server_->Running();
+}
+
+QProcessEnvironment WaylandServer::Environment(const QString& busAddress) const {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_RUNTIME_DIR", runtime_.path());
+  environment.insert("WAYLAND_DISPLAY", "wayland-test");
+  environment.insert("QT_QPA_PLATFORM", "wayland");
+  environment.remove("DISPLAY");
+  environment.remove("SESSION_MANAGER");
+  environment.insert("DBUS_SESSION_BUS_ADDRESS",
+                     busAddress.isEmpty() ? QStringLiteral("unix:path=/nonexistent") : busAddress);
+  return environment;
+}
+
+bool SessionBus::Start(const QProcessEnvironment& environment) {
+  bus_ = std::make_unique<Process>("dbus-daemon",
+                                   QStringList{"--session", "--nofork", "--print-address=1"},
+                                   environment, Process::Output::Keep);
+  address_ = QString::fromUtf8(FirstLine(*bus_));
+  return !address_.isEmpty();
+}
+
 bool Trayer::Start() {
   trayer_ = std::make_unique<Process>(
       "trayer", QStringList{"--edge",        "top",     "--align",  "right",    "--widthtype",
@@ -163,17 +194,18 @@ bool Trayer::PanelShown() const {
   return ToolOutput("xwininfo", {"-root", "-tree"}, environment_).contains("\"panel\"");
 }
 
-bool Trayer::Docks(const QString& windowClass) const {
-  // A line of the tree: ... ("class" "Class")  WIDTHxHEIGHT+X+Y  +ROOTX+ROOTY
-  const QRegularExpression window("\\(\"" + QRegularExpression::escape(windowClass) +
+std::optional<Trayer::Docked> Trayer::DockedWindow(const QString& windowClass) const {
+  // A line of the tree: ID "name": ("class" "Class")  WIDTHxHEIGHT+X+Y  +ROOTX+ROOTY
+  const QRegularExpression window(R"((0x[0-9a-f]+) .*\(")" +
+                                  QRegularExpression::escape(windowClass) +
                                   R"(" [^)]*\)\s+(\d+)x(\d+)\S*\s+\+(-?\d+)\+(-?\d+))");
   const QString tree = ToolOutput("xwininfo", {"-root", "-tree"}, environment_);
   for (const QRegularExpressionMatch& match : window.globalMatch(tree)) {
-    const QRect at(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(),
-                   match.captured(2).toInt());
-    if (Area.contains(at)) return true;
+    const QRect at(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(2).toInt(),
+                   match.captured(3).toInt());
+    if (Area.contains(at)) return Docked{match.captured(1), at};
   }
-  return false;
+  return std::nullopt;
 }
 
 bool XfcePanel::StartBus() {
@@ -210,9 +242,14 @@ QStringList XfcePanel::Items() const {
 
 QJsonValue XfcePanel::Property(const QString& service, const QString& path,
                                const QString& interface, const QString& name) const {
+  return BusProperty(environment_, service, path, interface, name);
+}
+
+QJsonValue BusProperty(const QProcessEnvironment& environment, const QString& service,
+                       const QString& path, const QString& interface, const QString& name) {
   const QString json = ToolOutput(
       "busctl", {"--user", "--json=short", "get-property", service, path, interface, name},
-      environment_);
+      environment);
   return QJsonDocument::fromJson(json.toUtf8()).object().value("data");
 }
 

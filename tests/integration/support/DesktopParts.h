@@ -64,6 +64,29 @@ class XServer {
   QString display_;
 };
 
+// A Wayland compositor of its own (weston, headless), on a socket in a private runtime folder.
+class WaylandServer {
+ public:
+  bool Start();
+  // Qt on Wayland, no X server, and the session bus given (or none at all).
+  QProcessEnvironment Environment(const QString& busAddress = {}) const;
+
+ private:
+  QTemporaryDir runtime_;
+  std::unique_ptr<Process> server_;
+};
+
+// A session bus of its own, for a desktop's programs to meet on.
+class SessionBus {
+ public:
+  bool Start(const QProcessEnvironment& environment);
+  QString Address() const { return address_; }
+
+ private:
+  std::unique_ptr<Process> bus_;
+  QString address_;
+};
+
 // trayer, an XEmbed tray at the top right of the screen on a dark gray ground.
 class Trayer {
  public:
@@ -75,7 +98,13 @@ class Trayer {
   // Stops it and waits until its panel window has gone.
   void Stop();
   // Whether it has docked a window of that class (the program's name).
-  bool Docks(const QString& windowClass) const;
+  bool Docks(const QString& windowClass) const { return DockedWindow(windowClass).has_value(); }
+  // The docked window of that class: its id and where it is on the screen.
+  struct Docked {
+    QString id;
+    QRect area;
+  };
+  std::optional<Docked> DockedWindow(const QString& windowClass) const;
 
  private:
   bool PanelShown() const;
@@ -83,6 +112,10 @@ class Trayer {
   QProcessEnvironment environment_;
   std::unique_ptr<Process> trayer_;
 };
+
+// A property on the bus, as busctl gives it in JSON.
+QJsonValue BusProperty(const QProcessEnvironment& environment, const QString& service,
+                       const QString& path, const QString& interface, const QString& name);
 
 // xfce4-panel holding only its StatusNotifierItem host, on a session bus of its own, with its
 // settings in a temporary home.

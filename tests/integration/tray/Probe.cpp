@@ -3,8 +3,9 @@
 
 #include "WaitUntil.h"
 
-Probe::Probe(const QProcessEnvironment& environment, const QStringList& arguments)
-    : process_(TRAY_PROBE_PATH, arguments, environment, Process::Output::Keep) {}
+Probe::Probe(const QString& program, const QProcessEnvironment& environment,
+             const QStringList& arguments)
+    : process_(program, arguments, environment, Process::Output::Keep) {}
 
 QString Probe::WaitFor(const QString& start, std::chrono::milliseconds limit) {
   QString found;

@@ -7,7 +7,11 @@
 
 class Probe {
  public:
-  Probe(const QProcessEnvironment& environment, const QStringList& arguments);
+  Probe(const QProcessEnvironment& environment, const QStringList& arguments)
+      : Probe(TRAY_PROBE_PATH, environment, arguments) {}
+  // Another program that talks the same way.
+  Probe(const QString& program, const QProcessEnvironment& environment,
+        const QStringList& arguments);
   // Waits for the next line that starts so; gives it, or an empty string after the limit.
   QString WaitFor(const QString& start, std::chrono::milliseconds limit = 10s);
   void Send(const QString& command);

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The tray icon in real notification areas under a private X server: an XEmbed tray (trayer)
-// and a StatusNotifierItem host (xfce4-panel). The icon must show each state's picture, turn
-// the user's clicks into its events, open its menu, and come back when the host restarts.
+// and a StatusNotifierItem host (xfce4-panel, or a watcher of our own on Wayland). The icon must
+// show each state's picture, turn the user's clicks into its events, open one menu, reach a host
+// that comes after it, and come back when the host restarts.
 #include "Probe.h"
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QLibraryInfo>
 
 #include <memory>
 
@@ -37,12 +39,14 @@ class TrayHost {
 // trayer at the top right of the screen.
 class TrayerHost final : public TrayHost {
  public:
-  explicit TrayerHost(const XServer& x) : environment_(x.Environment()), trayer_(environment_) {}
+  explicit TrayerHost(const QProcessEnvironment& environment)
+      : environment_(environment), trayer_(environment_) {}
 
   bool Start() override { return trayer_.Start(); }
   void Stop() override { trayer_.Stop(); }
   // Docked: the probe's window lies inside the tray's panel window.
   bool HoldsIcon() override { return trayer_.Docks("tray_probe"); }
+  std::optional<Trayer::Docked> Icon() const { return trayer_.DockedWindow("tray_probe"); }
   QRect Area() const override { return Trayer::Area; }
   QProcessEnvironment Environment() const override { return environment_; }
 
@@ -50,6 +54,24 @@ class TrayerHost final : public TrayHost {
   QProcessEnvironment environment_;
   Trayer trayer_;
 };
+
+// A StatusNotifierItem's property on the bus.
+QJsonValue ItemProperty(const QProcessEnvironment& environment, const QString& item,
+                        const QString& name) {
+  const qsizetype slash = item.indexOf('/');
+  return BusProperty(environment, item.left(slash), item.mid(slash), "org.kde.StatusNotifierItem",
+                     name);
+}
+
+// Calls one of the item's methods that take a position (Activate, ContextMenu), as a host does.
+bool CallItem(const QProcessEnvironment& environment, const QString& item, const QString& method) {
+  const qsizetype slash = item.indexOf('/');
+  return RunTool("busctl",
+                 {"--user", "call", item.left(slash), item.mid(slash), "org.kde.StatusNotifierItem",
+                  method, "ii", "0", "0"},
+                 environment)
+      .has_value();
+}
 
 // xfce4-panel with only its systray plugin, on a session bus of its own.
 class XfcePanelHost final : public TrayHost {
@@ -67,10 +89,10 @@ class XfcePanelHost final : public TrayHost {
   QString ItemName() { return panel_.Items().value(0); }
   // A property of the probe's item, as busctl gives it in JSON.
   QJsonValue ItemProperty(const QString& name) {
-    const QString item = ItemName();
-    const qsizetype slash = item.indexOf('/');
-    return panel_.Property(item.left(slash), item.mid(slash), "org.kde.StatusNotifierItem", name);
+    return ::ItemProperty(Environment(), ItemName(), name);
   }
+  // Calls one of the item's methods that take a position, as a host does.
+  bool CallItem(const QString& method) { return ::CallItem(Environment(), ItemName(), method); }
 
  private:
   XfcePanel panel_;
@@ -96,9 +118,13 @@ int TransparentPixmaps(const QJsonValue& pixmaps) {
 class TrayDesktopTest : public testing::Test {
  protected:
   void StartProbe(TrayHost& host) {
-    probe = std::make_unique<Probe>(host.Environment(), QStringList{"--dblclick"});
-    ASSERT_FALSE(probe->WaitFor("ready").isEmpty());
+    LaunchProbe(host.Environment());
     ASSERT_TRUE(WaitUntil([&] { return host.HoldsIcon(); }, 10s)) << "the icon never arrived";
+  }
+
+  void LaunchProbe(const QProcessEnvironment& environment) {
+    probe = std::make_unique<Probe>(environment, QStringList{"--dblclick"});
+    ASSERT_FALSE(probe->WaitFor("ready").isEmpty());
   }
 
   // Each state shows its own picture; gives where the last one (animated) is.
@@ -147,7 +173,7 @@ TEST_F(TrayDesktopTest, XEmbedTray) {
   if (!missing.isEmpty()) GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
   XServer x;
   ASSERT_TRUE(x.Start());
-  TrayerHost trayer(x);
+  TrayerHost trayer(x.Environment());
   ASSERT_TRUE(trayer.Start());
   StartProbe(trayer);
 
@@ -193,12 +219,129 @@ TEST_F(TrayDesktopTest, StatusNotifierItemHost) {
   CheckRestart(panel);
   EXPECT_EQ(panel.ItemProperty("ToolTip").toArray().at(2).toString(), "Wirevane probe");
 
+  // Without a pop-up menu the host gets none, and its right click (ContextMenu) reaches the icon
+  // as a click, as on an XEmbed tray; with one again the host has it.
+  const QString menu = panel.ItemProperty("Menu").toString();
+  probe->Send("autopopup 0");
+  EXPECT_TRUE(WaitUntil([&] { return panel.ItemProperty("Menu").toString() != menu; }, 10s))
+      << "the host kept the menu";
+  probe->Send("menus");
+  probe->WaitFor("menus");  // what the probe said before is past
+  EXPECT_TRUE(panel.CallItem("ContextMenu"));
+  EXPECT_FALSE(probe->WaitFor("click").isEmpty());
+  probe->Send("autopopup 1");
+  EXPECT_TRUE(WaitUntil([&] { return panel.ItemProperty("Menu").toString() == menu; }, 10s))
+      << "the menu did not come back";
+
   // A state without a picture still holds its place, transparent, in every size.
   probe->Send("state 0");
   probe->Send("noicon");
   EXPECT_TRUE(
       WaitUntil([&] { return TransparentPixmaps(panel.ItemProperty("IconPixmap")) == 6; }, 10s));
   EXPECT_TRUE(panel.HoldsIcon());
+}
+
+// At login panels and programs start in no fixed order: a host that comes after the icon
+// takes it, with its picture, tip and menu, and takes it again after a restart.
+TEST_F(TrayDesktopTest, StatusNotifierItemHostAfterTheIcon) {
+  const QStringList missing =
+      MissingPrograms({"Xvfb", "xfce4-panel", "dbus-daemon", "busctl", "xdotool", "import"});
+  if (!missing.isEmpty()) GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  XServer x;
+  ASSERT_TRUE(x.Start());
+  XfcePanelHost panel(x);
+  ASSERT_TRUE(panel.StartBus());
+  LaunchProbe(panel.Environment());
+  probe->Send("state 2");
+  ASSERT_TRUE(panel.Start());
+  ASSERT_TRUE(WaitUntil([&] { return panel.HoldsIcon(); }, 10s)) << "the icon never arrived";
+
+  EXPECT_EQ(panel.ItemProperty("ToolTip").toArray().at(2).toString(), "Wirevane probe");
+  const QRect icon = WaitForPicture(panel, Animated);
+  ASSERT_FALSE(icon.isEmpty());
+  CheckClicks(panel, icon.center());
+  ASSERT_TRUE(Click(panel.Environment(), icon.center(), 3));
+  ChooseFromMenu(panel);
+
+  CheckRestart(panel);
+}
+
+// The same on Wayland, where no XEmbed tray can be: first a watcher that no host has joined,
+// which shows nothing, then a host.
+TEST_F(TrayDesktopTest, StatusNotifierItemHostAfterTheIconOnWayland) {
+  QStringList missing = MissingPrograms({"weston", "dbus-daemon", "busctl"});
+  if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                     "/platforms/libqwayland-generic.so"))
+    missing << "Qt's Wayland plugin (qt6-wayland)";
+  if (!missing.isEmpty()) GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  WaylandServer wayland;
+  ASSERT_TRUE(wayland.Start());
+  SessionBus bus;
+  ASSERT_TRUE(bus.Start(wayland.Environment()));
+  const QProcessEnvironment environment = wayland.Environment(bus.Address());
+  LaunchProbe(environment);
+  probe->Send("state 2");
+
+  Probe watcher(SNI_WATCHER_PATH, environment, {});
+  ASSERT_FALSE(watcher.WaitFor("ready").isEmpty());
+  watcher.Send("host");
+  const QString item = watcher.WaitFor("item ").section(' ', 1);
+  ASSERT_FALSE(item.isEmpty()) << "the icon never arrived";
+
+  EXPECT_EQ(ItemProperty(environment, item, "ToolTip").toArray().at(2).toString(),
+            "Wirevane probe");
+  // The animation's green, in ARGB.
+  const QJsonArray argb =
+      ItemProperty(environment, item, "IconPixmap").toArray().at(0).toArray().at(2).toArray();
+  EXPECT_EQ(argb.toVariantList().mid(0, 4), QVariantList({255, 0, 200, 0}));
+  ASSERT_TRUE(CallItem(environment, item, "Activate"));
+  EXPECT_FALSE(probe->WaitFor("click").isEmpty());
+}
+
+// A watcher that no host has joined shows nothing: the icon docks in the XEmbed tray beside it,
+// and a right click opens exactly one menu, the program's own, where the user clicked.
+TEST_F(TrayDesktopTest, WatcherWithoutHostBesideXEmbedTray) {
+  const QStringList missing =
+      MissingPrograms({"Xvfb", "trayer", "dbus-daemon", "xwininfo", "xdotool", "import"});
+  if (!missing.isEmpty()) GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  XServer x;
+  ASSERT_TRUE(x.Start());
+  SessionBus bus;
+  ASSERT_TRUE(bus.Start(x.Environment()));
+  TrayerHost trayer(x.Environment(bus.Address()));
+  Probe watcher(SNI_WATCHER_PATH, trayer.Environment(), {});
+  ASSERT_FALSE(watcher.WaitFor("ready").isEmpty());
+  ASSERT_TRUE(trayer.Start());
+  StartProbe(trayer);
+
+  const QRect icon = WaitForPicture(trayer, QColor(0, 0, 255));
+  ASSERT_FALSE(icon.isEmpty());
+  ASSERT_TRUE(Click(trayer.Environment(), icon.center(), 3));
+  ASSERT_FALSE(probe->WaitFor("popup").isEmpty());
+  probe->Send("menus");
+  EXPECT_EQ(probe->WaitFor("menus").toStdString(), "menus 1");
+  PressKeys(trayer.Environment(), {"Escape"});
+}
+
+// A tray that another display server draws (GNOME's legacy tray under Xwayland) is clicked
+// while the pointer is elsewhere: the menu opens at the icon, not at the pointer.
+TEST_F(TrayDesktopTest, MenuAtTheIconWhenThePointerIsElsewhere) {
+  const QStringList missing = MissingPrograms({"Xvfb", "trayer", "xwininfo", "xdotool"});
+  if (!missing.isEmpty()) GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  XServer x;
+  ASSERT_TRUE(x.Start());
+  TrayerHost trayer(x.Environment());
+  ASSERT_TRUE(trayer.Start());
+  StartProbe(trayer);
+  const std::optional<Trayer::Docked> icon = trayer.Icon();
+  ASSERT_TRUE(icon);
+
+  ASSERT_TRUE(RunTool("xdotool", {"mousemove", "10", "700"}, trayer.Environment()));
+  ASSERT_TRUE(RunTool("xdotool", {"click", "--window", icon->id, "3"}, trayer.Environment()));
+  const QStringList popup = probe->WaitFor("popup").split(' ');
+  ASSERT_EQ(popup.size(), 5);
+  EXPECT_EQ(popup[1].toInt() + popup[3].toInt(), icon->area.center().x());
+  EXPECT_EQ(popup[2].toInt(), icon->area.center().y());
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // the icon raises on stdout, one line each, and takes commands on stdin.
 //   out: "ready", "click", "dblclick", "action NAME" (a menu item chosen: Start or Exit),
 //        "popup X Y W H" (the geometry of the menu when the program itself opens it)
+//        "menus N" (how many menus of the program are open)
 //   in:  "state N" (0 enabled, 1 disabled, 2 animated), "hint TEXT", "noicon" (Icon made
-//        empty), "quit"
+//        empty), "autopopup 0|1", "menus", "quit"
 // The pictures are solid: red for tsEnabled, blue for tsDisabled, green frames for tsAnimated,
 // so a screenshot tells them apart. With --dblclick the icon has an OnDblClick handler.
 #include "ProbeChannel.h"
@@ -16,6 +17,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +39,14 @@ void WriteFrames(const QStringList& names) {
   for (const QString& name : names) QImageWriter(name, "ico").write(Solid(QColor(0, 200, 0), 32));
 }
 
+// Every menu on the screen, also one that the tray opens by itself.
+qsizetype OpenMenus() {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  return std::count_if(windows.begin(), windows.end(), [](const QWidget* window) {
+    return qobject_cast<const QMenu*>(window) && window->isVisible();
+  });
+}
+
 void RunCommand(TQvTrayIcon95& icon, const QString& line) {
   const QString command = line.section(QLatin1Char(' '), 0, 0);
   const QString argument = line.section(QLatin1Char(' '), 1);
@@ -45,6 +56,10 @@ void RunCommand(TQvTrayIcon95& icon, const QString& line) {
     icon.SetHint(argument);
   else if (command == QLatin1String("noicon"))
     icon.SetIcon(QIcon());
+  else if (command == QLatin1String("autopopup"))
+    icon.SetAutoPopup(argument.toInt() != 0);
+  else if (command == QLatin1String("menus"))
+    Say(QStringLiteral("menus %1").arg(OpenMenus()));
   else if (command == QLatin1String("quit"))
     QApplication::quit();
 }
