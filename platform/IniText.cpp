@@ -19,6 +19,7 @@ struct Line {
 struct Scan {
   std::optional<Line> entry;        // the first entry of the key in the section
   qsizetype valueBegin = 0;         // just after that entry's "="
+  qsizetype valueEnd = 0;           // at its first "\r" or its line end
   std::optional<Line> insertAfter;  // the last entry, else the header, of the section's first part
 };
 
@@ -71,6 +72,8 @@ Scan ScanFor(QByteArrayView text, QByteArrayView section, QByteArrayView key) {
     if (!scan.entry && SameName(content.first(equals).trimmed(), key)) {
       scan.entry = line;
       scan.valueBegin = line.begin + equals + 1;
+      const qsizetype carriageReturn = content.indexOf('\r', equals + 1);
+      scan.valueEnd = carriageReturn < 0 ? line.contentEnd : line.begin + carriageReturn;
     }
   }
   return scan;
@@ -115,7 +118,7 @@ std::optional<QByteArrayView> Read(QByteArrayView text, QByteArrayView section,
                                    QByteArrayView key) {
   const Scan scan = ScanFor(text, section, key);
   if (!scan.entry) return std::nullopt;
-  return text.sliced(scan.valueBegin, scan.entry->contentEnd - scan.valueBegin);
+  return text.sliced(scan.valueBegin, scan.valueEnd - scan.valueBegin);
 }
 
 bool CanWrite(QByteArrayView section, QByteArrayView key, QByteArrayView value) {
@@ -127,8 +130,7 @@ bool CanWrite(QByteArrayView section, QByteArrayView key, QByteArrayView value) 
 QByteArray Write(QByteArrayView text, QByteArrayView section, QByteArrayView key,
                  QByteArrayView value) {
   const Scan scan = ScanFor(text, section, key);
-  if (scan.entry)
-    return Joined({text.first(scan.valueBegin), value, text.sliced(scan.entry->contentEnd)});
+  if (scan.entry) return Joined({text.first(scan.valueBegin), value, text.sliced(scan.valueEnd)});
   const QByteArrayView lineEnd = FirstLineEnd(text);
   const QByteArray entry = Joined({key, "=", value});
   if (scan.insertAfter) return InsertedAfter(text, *scan.insertAfter, entry, lineEnd);

@@ -8,8 +8,11 @@
 //   the text between them, without surrounding blanks. Anything after the "]" is ignored.
 // - An entry is any other line that holds "=" and does not start with ";" or "#" (comments):
 //   its key is the text before the first "=" without surrounding blanks; its value is everything
-//   after that "=" up to the line end, blanks included. Values are never trimmed, so that
-//   "Key= 5" and "Key=7 " hold " 5" and "7 ", and what is written comes back byte for byte.
+//   after that "=" up to the first "\r" or the line end, blanks included. Values are never
+//   trimmed, so that "Key= 5" and "Key=7 " hold " 5" and "7 ", and what is written comes back
+//   byte for byte. A stray "\r" (a file edited on two systems: "Key=5\r\r\n") ends the value,
+//   since no one could see it on the screen; a write replaces the value as read and keeps the
+//   rest of the line.
 // - Lines without "=", a "[" line without "]", and entries before the first section are ignored.
 // - Section and key names match without regard to ASCII case. A section that appears twice acts
 //   as one: the first entry of the key in file order, in any of its parts, is the one read and

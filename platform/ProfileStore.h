@@ -20,11 +20,15 @@ class ProfileStore : public Service<ProfileStore> {
 
   // Sets key in section to value, creating the folder, the file, the section and the key as
   // needed, and keeping every other byte of the file. The file is replaced as a whole, so it is
-  // either the old one or the new one, never a mix. False when it could not be written, or when
-  // the names or the value cannot be stored as one line of the file (a line break in any of
-  // them, a "]" in the section, an "=" in the key, blanks around a name).
+  // either the old one or the new one, never a mix, and nothing else is left behind. False when it
+  // could not be written, or when the names or the value cannot be stored as one line of the file
+  // (a line break in any of them, a "]" in the section, an "=" in the key, blanks around a name).
   virtual bool WriteString(const QString& profile, const QString& section, const QString& key,
                            const QString& value) = 0;
+
+  // Why the last WriteString failed, for a person to read: the file, what was being done and
+  // the system's reason. Empty after a write that succeeded.
+  virtual QString WriteError() const = 0;
 
   static ProfileStore& Default();
 };

@@ -18,7 +18,9 @@
 //                           state (Shift, Control, Mod1 = Alt, buttons 1-3). Elsewhere
 //                           QGuiApplication::queryKeyboardModifiers() and mouseButtons(), which on
 //                           Wayland and offscreen only know what the last input event said.
-//   BringToFront  form      QWidget::raise() + activateWindow() (_NET_ACTIVE_WINDOW on X11).
+//   BringToFront  form      a minimized form is restored (its restore, as the user's, raises
+//                           the restore notification), then QWidget::raise() + activateWindow()
+//                           (_NET_ACTIVE_WINDOW on X11).
 //                 app.      nothing: it has no window on the screen (showing it activates the main
 //                           window; see Show).
 //                 desktop   X11: the input focus goes to the root window, but only away from a

@@ -287,8 +287,11 @@ class QtWindowOperations final : public QObject, public WindowOperations {
     bool before_;
   };
 
+  // A minimized window is not mapped, and X defers the activation of an unmapped window until
+  // it is mapped: it is restored first. That counts as the user's restore of the application.
   static void RaiseAndActivate(QWidget* window) {
     if (!window) return;
+    if (window->isMinimized()) Unminimize(window);
     window->raise();
     window->activateWindow();
   }

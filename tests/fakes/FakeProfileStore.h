@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Profiles held in memory, keyed "profile/section/key"; writes can be made to fail.
+// Profiles held in memory, keyed "profile/section/key"; writes can be made to fail, giving the
+// reason "refused".
 #pragma once
 
 #include "ProfileStore.h"
@@ -21,6 +22,7 @@ class FakeProfileStore final : public ProfileStore {
     values.insert(profile + '/' + section + '/' + key, value);
     return true;
   }
+  QString WriteError() const override { return failWrites ? QStringLiteral("refused") : QString(); }
 
   QMap<QString, QString> values;
   bool failWrites = false;

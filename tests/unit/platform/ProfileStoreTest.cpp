@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The INI profile store against real files in a folder of the test's own.
 #include "ProfileStore.h"
+#include "QtPrinters.h"
 #include "TemporaryConfigHome.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,16 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -100,6 +107,8 @@ TEST_F(ProfileStoreTest, ReadsTakeTheValueUntrimmedAndTheFirstEntryOfTheKey) {
       {"[Data]\nHost=1\n[Data]\nHost=2\n", "1"},
       {"[Data]\nHost=a=b ; c\n", "a=b ; c"},
       {"[Data]\nHost=\n", ""},
+      {"[Data]\nHost=5\r\r\n", "5"},  // a stray carriage return no one can see ends the value
+      {"[Data]\r\nHost=5\r \r\n", "5"},
       {"\xEF\xBB\xBF[Data]\nHost=bom\n", "bom"},
       {"[Data]\nHost=\xC3\xBC\xE2\x82\xAC\n", "\u00FC\u20AC"},
       {QByteArray("[Data]\nHost=\xFF\0z\n", 16), QString(QChar(0xFFFD)) + QChar(0) + "z"},
@@ -170,6 +179,8 @@ TEST_F(ProfileStoreTest, AWriteChangesOnlyItsOwnLine) {
       {"byte-order mark kept", "\xEF\xBB\xBF[Data]\r\nHost=1\r\n",
        "\xEF\xBB\xBF[Data]\r\nHost=25\r\n"},
       {"names as written kept", "[DATA]\nhost=1\n", "[DATA]\nhost=25\n"},
+      {"the value as read replaced, the rest of its line kept", "[Data]\nHost=5\r\r\n",
+       "[Data]\nHost=25\r\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -261,6 +272,90 @@ TEST_F(ProfileStoreTest, AWriteKeepsTheFilesPermissionsAndALinkStaysALink) {
   QFile target(real);
   ASSERT_TRUE(target.open(QIODevice::ReadOnly));
   EXPECT_EQ(target.readAll(), "[Data]\nHost=30\n");
+}
+
+TEST_F(ProfileStoreTest, ALinkIsWrittenThroughAlsoWhenItsFileIsNotThereYet) {
+  struct Case {
+    const char* what;
+    QByteArray linkText;  // as the link holds it
+    QString file;         // where the profile lands
+  };
+  const QString dotfiles = home.Path() + "/dotfiles/wirevane.ini";
+  const Case cases[] = {
+      {"in a folder that is not there", QFile::encodeName(dotfiles), dotfiles},
+      {"relative to the link's folder", "../real.ini", home.Path() + "/real.ini"},
+      {"through a second link", QFile::encodeName(home.Path() + "/second.ini"),
+       home.Path() + "/third.ini"},
+  };
+  ASSERT_EQ(symlink("third.ini", QFile::encodeName(home.Path() + "/second.ini").constData()), 0);
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(Path()).path()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Remove();
+    ASSERT_EQ(symlink(c.linkText.constData(), QFile::encodeName(Path()).constData()), 0);
+    ASSERT_TRUE(Write("30"));
+    EXPECT_TRUE(QFileInfo(Path()).isSymLink());
+    QFile file(c.file);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "[Data]\nHost=30\n");
+    EXPECT_EQ(Read(), "30");
+  }
+}
+
+TEST_F(ProfileStoreTest, AFailedWriteTellsWhichFileAndWhy) {
+  const QString folder = QFileInfo(Path()).path();
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    QString error;
+  };
+  const Case cases[] = {
+      {"a file where the folder should be", [&] { QFile(folder).open(QIODevice::WriteOnly); },
+       folder + ": cannot create the folder: " + std::strerror(ENOTDIR)},
+      {"a folder where the file should be", [&] { QDir().mkpath(Path()); },
+       Path() + ": cannot read the file: " + std::strerror(EISDIR)},
+      {"a link that leads back to itself",
+       [&] {
+         QDir().mkpath(folder);
+         symlink("WVTIMER.ini", QFile::encodeName(Path()).constData());
+       },
+       Path() + ": cannot follow the link: " + std::strerror(ELOOP)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    EXPECT_FALSE(Write("25"));
+    EXPECT_EQ(ProfileStore::Get().WriteError(), c.error);
+    QFile::remove(folder);
+    QDir(folder).removeRecursively();
+  }
+  EXPECT_FALSE(Write("2\n"));
+  EXPECT_TRUE(ProfileStore::Get().WriteError().startsWith(Path() + ": a line break"));
+  ASSERT_TRUE(Write("25"));
+  EXPECT_EQ(ProfileStore::Get().WriteError(), "");
+}
+
+TEST_F(ProfileStoreTest, AWriteRemovesWhatAKilledWriteLeftButNotALiveWritersFile) {
+  Put("[Data]\nHost=10\n");
+  const QDir folder = QFileInfo(Path()).dir();
+  const auto leave = [&](const QString& name) {
+    const int fd = open(QFile::encodeName(folder.filePath(name)).constData(),
+                        O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    EXPECT_EQ(write(fd, "[Da", 3), 3);  // cut short
+    return fd;
+  };
+  close(leave("WVTIMER.ini.tmp1f3a"));  // its writer was killed: nothing holds its lock
+  const int live = leave("WVTIMER.ini.tmp77");
+  ASSERT_EQ(flock(live, LOCK_EX), 0);  // its writer is at work
+  close(leave("WVTIMER.ini.tmpnotours"));
+  close(leave("Other.ini.tmp12"));
+
+  ASSERT_TRUE(Write("25"));
+  EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"Other.ini.tmp12", "WVTIMER.ini", "WVTIMER.ini.tmp77",
+                         "WVTIMER.ini.tmpnotours"}));
+  EXPECT_EQ(File(), "[Data]\nHost=25\n");
+  close(live);
 }
 
 TEST(ProfileStoreLocation, TheBareNameIsOneFileInTheUsersConfigurationFolder) {
