@@ -25,6 +25,11 @@ bool Desktop::StartXfcePanel() {
   return panel_->Start();
 }
 
+bool Desktop::StartWindowManager() {
+  windowManager_ = std::make_unique<Openbox>(environment_);
+  return windowManager_->Start();
+}
+
 QRect Desktop::WaitForColour(const QColor& colour, std::chrono::milliseconds limit, QRect area) {
   return ::WaitForColour(environment_, colour, area.isEmpty() ? trayArea_ : area, limit);
 }
@@ -59,6 +64,21 @@ QList<QRect> Desktop::VisibleWindows(const QString& windowClass) {
 
 QStringList Desktop::StatusNotifierItems() {
   return panel_ ? panel_->Items() : QStringList();
+}
+
+bool Desktop::Mapped(const QString& window) {
+  return ToolOutput("xwininfo", {"-id", window}, environment_).contains("IsViewable");
+}
+
+QString Desktop::ActiveWindow() {
+  // "_NET_ACTIVE_WINDOW(WINDOW): window id # 0x600011"
+  return ToolOutput("xprop", {"-root", "_NET_ACTIVE_WINDOW"}, environment_)
+      .section('#', 1)
+      .trimmed();
+}
+
+bool Desktop::Minimize(const QString& window) {
+  return RunTool("xdotool", {"windowminimize", window}, environment_).has_value();
 }
 
 bool Desktop::Click(QPoint at, int button) {

@@ -16,6 +16,8 @@ class Desktop {
   bool StartTrayer();
   // xfce4-panel holding only its StatusNotifierItem host, on a session bus of its own.
   bool StartXfcePanel();
+  // openbox, which maps, minimizes and activates windows as a desktop does.
+  bool StartWindowManager();
 
   // For programs on this desktop: DISPLAY, Qt on xcb, and the session bus (or none at all).
   QProcessEnvironment Environment() const { return environment_; }
@@ -30,6 +32,11 @@ class Desktop {
   QList<QRect> VisibleWindows(const QString& windowClass);
   // The StatusNotifierItems that the panel's watcher lists.
   QStringList StatusNotifierItems();
+  // Windows are named as xwininfo names them ("0x600011").
+  bool Mapped(const QString& window);
+  // The window the window manager calls active.
+  QString ActiveWindow();
+  bool Minimize(const QString& window);
 
   // Button 1 left, 2 middle, 3 right. Each click comes later than the double-click time after
   // the one before, as a user's separate clicks do: Qt would take it for a double click.
@@ -43,4 +50,5 @@ class Desktop {
   XServer xServer_;
   std::unique_ptr<XfcePanel> panel_;
   std::unique_ptr<Trayer> trayer_;
+  std::unique_ptr<Openbox> windowManager_;
 };

@@ -80,10 +80,13 @@ class WirevaneDesktop : public testing::Test {
                                              "xwininfo", "xdotool", "import"});
   }
 
-  // The desktop, the watch on the echo requests, the profile with the interval 5 s, and the
-  // program.
-  void Start(Tray tray) {
+  // The desktop (with a window manager when asked), the watch on the echo requests, the
+  // profile with the interval 5 s, and the program.
+  void Start(Tray tray, bool managed = false) {
     ASSERT_TRUE(desktop.StartXServer());
+    if (managed) {
+      ASSERT_TRUE(desktop.StartWindowManager());
+    }
     ASSERT_TRUE(tray == Tray::XEmbed ? desktop.StartTrayer() : desktop.StartXfcePanel());
     requests = std::make_unique<EchoRequests>();
     ASSERT_TRUE(requests->Watching());
@@ -107,13 +110,14 @@ class WirevaneDesktop : public testing::Test {
   // Waits for the main window, which shows once the profile has been read, and checks its
   // caption; the profile then goes, so that only the program's save can bring it back.
   void WaitForMainWindow() {
-    static const QRegularExpression mainWindow(
-        R"re("([^"]*)": \("wirevane" "wirevane"\)\s+359x)re");
+    static const QRegularExpression line(
+        R"re((0x[0-9a-f]+) "([^"]*)": \("wirevane" "wirevane"\)\s+359x)re");
     QRegularExpressionMatch window;
-    ASSERT_TRUE(WaitUntil(
-        [&] { return (window = mainWindow.match(desktop.WindowTree())).hasMatch(); }, 10s))
+    ASSERT_TRUE(
+        WaitUntil([&] { return (window = line.match(desktop.WindowTree())).hasMatch(); }, 10s))
         << "no main window";
-    EXPECT_EQ(window.captured(1), "Wirevane V1.2");
+    mainWindow = window.captured(1);
+    EXPECT_EQ(window.captured(2), "Wirevane V1.2");
     ASSERT_TRUE(QFile::remove(ProfilePath()));
   }
 
@@ -149,6 +153,7 @@ class WirevaneDesktop : public testing::Test {
   Desktop desktop;
   std::unique_ptr<EchoRequests> requests;
   std::unique_ptr<Process> program;  // ends before the desktop goes
+  QString mainWindow;                // its X window, as xwininfo names it
 };
 
 TEST_F(WirevaneDesktop, OnAnXEmbedTrayTheFaceGoesGrayRedGreenAlongTheRingThenStopsAndExits) {
@@ -228,6 +233,24 @@ TEST_F(WirevaneDesktop, WithoutAnyIcmpSocketTheStartShowsWhyAndEndsWithCodeZero)
   EXPECT_NE(window.captured(2), "359");
   ASSERT_TRUE(desktop.PressKeys({"Return"}));
   EXPECT_TRUE(program->EndsWith(0, 10s));
+}
+
+TEST_F(WirevaneDesktop, ShowFromThePopUpBringsAMinimizedWindowBackInFrontAndActive) {
+  if (const QStringList missing = MissingFor(Tray::XEmbed) + MissingPrograms({"openbox"});
+      !missing.isEmpty())
+    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  WV_IN_PRIVATE_NETWORK(RingNetwork(false));
+  ASSERT_NO_FATAL_FAILURE(Start(Tray::XEmbed, true));
+  ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+  const QRect icon = desktop.WaitForColour(Gray);
+  ASSERT_FALSE(icon.isEmpty()) << "the gray face did not dock";
+
+  ASSERT_TRUE(desktop.Minimize(mainWindow));
+  ASSERT_TRUE(WaitUntil([&] { return !desktop.Mapped(mainWindow); }, 10s)) << "not minimized";
+  ASSERT_NO_FATAL_FAILURE(ChooseFromPopUp(icon.center(), 3));  // Show
+  EXPECT_TRUE(WaitUntil(
+      [&] { return desktop.Mapped(mainWindow) && desktop.ActiveWindow() == mainWindow; }, 10s))
+      << "not back, in front and active";
 }
 
 }  // namespace

@@ -208,6 +208,17 @@ std::optional<Trayer::Docked> Trayer::DockedWindow(const QString& windowClass) c
   return std::nullopt;
 }
 
+bool Openbox::Start() {
+  QProcessEnvironment environment = environment_;
+  environment.insert("XDG_CONFIG_HOME", home_.path());
+  // It runs the start-up command once it manages windows.
+  openbox_ = std::make_unique<Process>("openbox",
+                                       QStringList{"--sm-disable", "--startup", "echo managing"},
+                                       environment, Process::Output::Keep);
+  QByteArray said;
+  return WaitUntil([&] { return (said += openbox_->TakeOutput()).contains("managing"); }, 10s);
+}
+
 bool XfcePanel::StartBus() {
   if (!WriteSettings()) return false;
   // The bus starts the panel's settings daemon, which reads the home given to the bus.

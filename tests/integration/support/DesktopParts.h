@@ -117,6 +117,20 @@ class Trayer {
 QJsonValue BusProperty(const QProcessEnvironment& environment, const QString& service,
                        const QString& path, const QString& interface, const QString& name);
 
+// openbox, a window manager that keeps the task list and minimizes, with its defaults in a
+// temporary home.
+class Openbox {
+ public:
+  explicit Openbox(const QProcessEnvironment& environment) : environment_(environment) {}
+  // Starts it and waits until it manages windows.
+  bool Start();
+
+ private:
+  QProcessEnvironment environment_;
+  QTemporaryDir home_;
+  std::unique_ptr<Process> openbox_;
+};
+
 // xfce4-panel holding only its StatusNotifierItem host, on a session bus of its own, with its
 // settings in a temporary home.
 class XfcePanel {

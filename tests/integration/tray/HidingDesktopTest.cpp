@@ -192,4 +192,19 @@ TEST_F(HidingDesktopTest, AUserMinimizeStaysOnTheTaskBarAndARestoreBringsTheWind
       << "not restored to the front";
 }
 
+TEST_F(HidingDesktopTest, ShowingTheApplicationBringsAMinimizedMainWindowBackToTheFront) {
+  StartProbe(0);
+  ASSERT_TRUE(desktop.Xdotool({"windowminimize", mainWindow}));
+  ASSERT_TRUE(WaitUntil([&] { return !desktop.Mapped(mainWindow); }, 10s)) << "not minimized";
+
+  probe->Send("show");
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return MappedAndActive() && Listed() &&
+               !desktop.Property(mainWindow, "_NET_WM_STATE").contains("_NET_WM_STATE_HIDDEN");
+      },
+      10s))
+      << "not back in front";
+}
+
 }  // namespace
