@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::array<int, 2> RequestSignals{SIGTERM, SIGINT};
+constexpr std::array<int, 3> RequestSignals{SIGTERM, SIGINT, SIGHUP};
 std::array<struct sigaction, RequestSignals.size()> PreviousActions;
 int RequestPipe[2] = {-1, -1};  // read end, write end
 
@@ -44,8 +44,10 @@ TerminationRequests::TerminationRequests(std::function<void()> handler, QObject*
   action.sa_handler = OnRequestSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;  // the GUI thread's system calls carry on undisturbed
-  for (size_t i = 0; i < RequestSignals.size(); ++i)
-    sigaction(RequestSignals[i], &action, &PreviousActions[i]);
+  for (size_t i = 0; i < RequestSignals.size(); ++i) {
+    sigaction(RequestSignals[i], nullptr, &PreviousActions[i]);
+    if (PreviousActions[i].sa_handler != SIG_IGN) sigaction(RequestSignals[i], &action, nullptr);
+  }
 }
 
 TerminationRequests::~TerminationRequests() {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Requests to end the program that arrive as signals: SIGTERM (a session or service manager
-// ending it) and SIGINT (Ctrl+C in its terminal). A signal handler may do next to nothing
-// safely, so it only writes a byte to a pipe; the event loop reads it and runs the handler on
-// the GUI thread.
+// ending it, `kill`), SIGINT (Ctrl+C in its terminal) and SIGHUP (its terminal closed). A signal
+// that was ignored when the program started (nohup, a background job) stays ignored. A signal
+// handler may do next to nothing safely, so it only writes a byte to a pipe; the event loop
+// reads it and runs the handler on the GUI thread.
 #pragma once
 
 #include <QObject>

@@ -2,13 +2,38 @@
 #include "Vantor.h"
 
 #include "ErrorReport.h"
+#include "ProfileStore.h"
 #include "TerminationRequests.h"
 #include "VantorForm.h"
 #include "WindowOperations.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+namespace {
+
+// Saves the interval for an end no one can refuse. When that fails, says why on standard
+// error, since no one may be left to read a box, and gives false.
+bool SavedBeforeEnd(TVantorForm& form) {
+  const QString failure = form.SaveBeforeEnd();
+  if (failure.isEmpty()) return true;
+  const QString why = QApplication::applicationDisplayName() + QStringLiteral(": ") + failure +
+                      QStringLiteral(" (") + ProfileStore::Get().WriteError() +
+                      QStringLiteral("); the interval is not kept\n");
+  std::fputs(why.toLocal8Bit().constData(), stderr);
+  return false;
+}
+
+// Qt ends the process with exit() when the display goes (the X connection breaks), with the
+// main window still open: the interval is saved on the way out.
+void SaveAtExit() {
+  if (VantorForm && !VantorForm->Closed()) SavedBeforeEnd(*VantorForm);
+}
+
+}  // namespace
 
 int Vantor() {
   // The windows' captions end with it, so Qt appends nothing to them on X11; message boxes
@@ -27,18 +52,22 @@ int Vantor() {
   // Its minimize and restore are the application's, which the tray icon answers.
   WindowOperations::Get().SetMainWindow(form.get());
 
-  // A termination signal, and a desktop session that ends the message loop, close the main
-  // window the way its close box does: the interval is saved, then the icon goes with it.
+  // A termination signal and the end of the desktop session end the program whatever happens:
+  // the interval is saved when it can be, else the exit code says it was not. Closing by the
+  // user is another matter: a failed save keeps the window open, with the error report.
+  int exitCode = 0;
+  const auto end = [&form, &exitCode] {
+    if (form->Closed()) return;
+    if (!SavedBeforeEnd(*form)) exitCode = 1;
+    QCoreApplication::exit(exitCode);
+  };
   std::unique_ptr<TerminationRequests> terminationRequests;
-  RunReported([&] {
-    terminationRequests = std::make_unique<TerminationRequests>([&form] { form->close(); });
-  });
-  QObject::connect(qApp, &QCoreApplication::aboutToQuit, form.get(), [&form] {
-    if (!form->Closed()) form->close();
-  });
+  RunReported([&] { terminationRequests = std::make_unique<TerminationRequests>(end); });
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, form.get(), end);
+  [[maybe_unused]] static const bool savingAtExit = std::atexit(SaveAtExit) == 0;
 
   form->show();
   QApplication::exec();
   VantorForm = nullptr;
-  return 0;
+  return exitCode;
 }

@@ -4,5 +4,7 @@
 #pragma once
 
 // Runs the program once the application object exists, and gives its exit code: 0, also when
-// the main window cannot be created (the error report shows why).
+// the main window cannot be created (the error report shows why); 1 when a termination request
+// or the end of the session came while the interval could not be saved (standard error says
+// why).
 int Vantor();

@@ -156,6 +156,18 @@ void TVantorForm::keyPressEvent(QKeyEvent* event) {
   QMainWindow::keyPressEvent(event);
 }
 
+QString TVantorForm::SaveBeforeEnd() {
+  FClosed = true;
+  try {
+    FormClose(this);
+  } catch (const Exception& error) {
+    return error.Message();
+  } catch (const std::exception& error) {
+    return QString::fromUtf8(error.what());
+  }
+  return {};
+}
+
 void TVantorForm::FormCreate(QObject*) {
   FController->LoadInterval();
 }

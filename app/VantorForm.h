@@ -26,8 +26,12 @@ class TVantorForm : public QMainWindow, public Ui::VantorForm {
   explicit TVantorForm(QWidget* parent = nullptr);
   ~TVantorForm() override;
 
-  // True once a close went ahead (the close box, an Exit command, a termination request).
+  // True once a close went ahead (the close box, an Exit command) or SaveBeforeEnd ran.
   bool Closed() const { return FClosed; }
+  // For an end that no one can refuse (a termination request, the end of the session, the
+  // display gone): saves the interval without the error report, the screen untouched. Gives why
+  // the save failed, empty when it went ahead. Closed() afterwards, whatever the outcome.
+  QString SaveBeforeEnd();
 
   TPing* Ping1 = nullptr;
   TQvTrayIcon95* QvTrayIcon951 = nullptr;

@@ -18,6 +18,8 @@ class Desktop {
   bool StartXfcePanel();
   // openbox, which maps, minimizes and activates windows as a desktop does.
   bool StartWindowManager();
+  // The X server goes, as at the end of a session.
+  void StopXServer() { xServer_.Stop(); }
 
   // For programs on this desktop: DISPLAY, Qt on xcb, and the session bus (or none at all).
   QProcessEnvironment Environment() const { return environment_; }

@@ -7,6 +7,7 @@
 #include "QtPrinters.h"
 #include "WaitUntil.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,7 +19,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -98,13 +102,14 @@ class WirevaneDesktop : public testing::Test {
     StartProgram();
   }
 
-  // As the run command starts it: in the folder that holds its animation frames.
+  // As the run command starts it: in the folder that holds its animation frames. What it
+  // writes to stdout and stderr is kept.
   void StartProgram() {
     QProcessEnvironment environment = desktop.Environment();
     environment.insert("XDG_CONFIG_HOME", config.path());
     environment.insert("XDG_RUNTIME_DIR", config.path());
     program = std::make_unique<Process>(WIREVANE_PATH, QStringList{}, environment,
-                                        Process::Output::Keep, QFileInfo(WIREVANE_PATH).path());
+                                        Process::Output::KeepBoth, QFileInfo(WIREVANE_PATH).path());
   }
 
   // Waits for the main window, which shows once the profile has been read, and checks its
@@ -251,6 +256,71 @@ TEST_F(WirevaneDesktop, ShowFromThePopUpBringsAMinimizedWindowBackInFrontAndActi
   EXPECT_TRUE(WaitUntil(
       [&] { return desktop.Mapped(mainWindow) && desktop.ActiveWindow() == mainWindow; }, 10s))
       << "not back, in front and active";
+}
+
+// A session may end the program in any of these ways; each keeps the interval.
+TEST_F(WirevaneDesktop, AHangUpOrTheLossOfTheDisplayEndsTheProgramAndKeepsTheInterval) {
+  if (const QStringList missing = MissingFor(Tray::XEmbed); !missing.isEmpty())
+    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  WV_IN_PRIVATE_NETWORK(RingNetwork(false));
+  struct Case {
+    const char* what;
+    std::function<void()> end;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"SIGHUP", [&] { program->Signal(SIGHUP); }, 0},
+      // Qt ends the program with code 1 when its X connection breaks.
+      {"the X server gone", [&] { desktop.StopXServer(); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    desktop = Desktop();
+    ASSERT_NO_FATAL_FAILURE(Start(Tray::XEmbed));
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+    c.end();
+    EXPECT_TRUE(program->EndsWith(c.exitCode, 10s)) << program->TakeOutput().toStdString();
+    EXPECT_EQ(Profile(), "[Data]\nHost=5\n");
+    program.reset();
+  }
+}
+
+// Closing by the user keeps the window open when the interval cannot be saved, with the error
+// report; a termination request ends the program all the same and says why.
+TEST_F(WirevaneDesktop, WithAnUnwritableProfileAnExitStaysButSigtermEndsAndSaysWhy) {
+  if (const QStringList missing = MissingFor(Tray::XEmbed); !missing.isEmpty())
+    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  WV_IN_PRIVATE_NETWORK(RingNetwork(false));
+  ASSERT_NO_FATAL_FAILURE(Start(Tray::XEmbed));
+  ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+  const QRect icon = desktop.WaitForColour(Gray);
+  ASSERT_FALSE(icon.isEmpty()) << "the gray face did not dock";
+  // A file where the profile's folder should be stops every save, even root's.
+  const QString folder = config.filePath("wirevane");
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  QFile blocker(folder);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+
+  ASSERT_NO_FATAL_FAILURE(ChooseFromPopUp(icon.center(), 5));  // Exit
+  static const QRegularExpression box(R"re("Wirevane V1.2": \("wirevane" "wirevane"\)\s+(\d+)x)re");
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const QString tree = desktop.WindowTree();
+        const QRegularExpressionMatch match = box.match(tree);
+        return match.hasMatch() && match.captured(1) != "359" && tree.contains(mainWindow);
+      },
+      10s))
+      << "no error report beside the main window";
+  EXPECT_TRUE(program->Running());
+
+  program->Signal(SIGTERM);
+  EXPECT_TRUE(program->EndsWith(1, 10s));
+  EXPECT_THAT(program->TakeOutput().toStdString(),
+              testing::HasSubstr(QString("Wirevane V1.2: Unable to write to WVTIMER (" + folder +
+                                         ": cannot create the folder: " + std::strerror(ENOTDIR) +
+                                         "); the interval is not kept\n")
+                                     .toStdString()));
 }
 
 }  // namespace

@@ -76,8 +76,9 @@ Process::Process(const QString& program, const QStringList& arguments,
                  const QString& workingDirectory) {
   process_.setProcessEnvironment(environment);
   process_.setWorkingDirectory(workingDirectory);
-  process_.setProcessChannelMode(output == Output::Keep ? QProcess::ForwardedErrorChannel
-                                                        : QProcess::ForwardedChannels);
+  process_.setProcessChannelMode(output == Output::Keep       ? QProcess::ForwardedErrorChannel
+                                 : output == Output::KeepBoth ? QProcess::MergedChannels
+                                                              : QProcess::ForwardedChannels);
   process_.start(program, arguments);
   process_.waitForStarted(5000);
 }

@@ -24,8 +24,9 @@ QStringList MissingPrograms(const QStringList& programs);
 // One process of the test, stopped (terminated, then killed) when this goes.
 class Process {
  public:
-  // Its stdout is kept for TakeOutput, or passed on to the test's own with its stderr.
-  enum class Output { Keep, PassOn };
+  // Its stdout is kept for TakeOutput (with its stderr, for KeepBoth), or passed on to the
+  // test's own with its stderr.
+  enum class Output { Keep, KeepBoth, PassOn };
   Process(const QString& program, const QStringList& arguments,
           const QProcessEnvironment& environment, Output output = Output::PassOn,
           const QString& workingDirectory = {});
@@ -56,6 +57,8 @@ QString ToolOutput(const QString& program, const QStringList& arguments,
 class XServer {
  public:
   bool Start();
+  // Ends it, as a desktop session's end or a crash of the server does.
+  void Stop() { server_.reset(); }
   // DISPLAY set, Qt on xcb, and the session bus given (or none at all).
   QProcessEnvironment Environment(const QString& busAddress = {}) const;
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The start-up run as the program runs it, message loop included, on the fakes: a failing
 // start ends at once with its message; a termination signal or the end of the message loop
-// closes the main window through its close path.
+// saves the interval and ends the program, also when the save fails.
 #include "Vantor.h"
 #include "VantorFormFixture.h"
+
+#include <gmock/gmock.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -69,29 +71,53 @@ TEST_F(VantorTest, AFailingStartShowsItsMessageAndEndsWithCodeZeroWithoutTheLoop
   EXPECT_TRUE(area.calls.empty());
 }
 
-TEST_F(VantorTest, TerminationSignalsCloseTheWindowThroughItsClosePath) {
-  LoopScript script({
-      {Shown,
-       [&] {
-         EXPECT_EQ(QApplication::applicationDisplayName(), "Wirevane V1.2");
-         EXPECT_EQ(VantorForm->windowTitle(), "Wirevane V1.2");
-         EXPECT_EQ(area.Count(NIM_ADD), 1);
-         profile.failWrites = true;
-         raise(SIGINT);
-       }},
-      {[&] { return !errors.shown.isEmpty(); },
-       [&] {
-         EXPECT_TRUE(VantorForm->isVisible());  // the failed save kept it open
-         profile.failWrites = false;
-         VantorForm->SpeedButton3->click();
-         raise(SIGTERM);
-       }},
-  });
-  EXPECT_EQ(Vantor(), 0);
-  EXPECT_EQ(errors.shown, QStringList{"Unable to write to WVTIMER"});
-  EXPECT_EQ(profile.values.value(IntervalKey), "5");
-  EXPECT_EQ(VantorForm, nullptr);
+TEST_F(VantorTest, EachTerminationSignalSavesAndEndsWithCodeZero) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    profile.values.clear();
+    LoopScript script({{Shown, [&] {
+                          VantorForm->SpeedButton3->click();
+                          raise(signal);
+                        }}});
+    EXPECT_EQ(Vantor(), 0);
+    EXPECT_EQ(profile.values.value(IntervalKey), "5");
+    EXPECT_EQ(VantorForm, nullptr);
+    EXPECT_EQ(area.Last().message, NIM_DELETE);
+  }
+  EXPECT_TRUE(errors.shown.isEmpty());
+}
+
+// Closing by the user keeps the window open when the save fails, with the error report; a
+// termination request ends the program all the same, and says why on standard error.
+TEST_F(VantorTest, ATerminationSignalEndsTheProgramEvenWhenTheIntervalCannotBeSaved) {
+  LoopScript script({{Shown, [&] {
+                        profile.failWrites = true;
+                        VantorForm->Exit2->trigger();
+                        EXPECT_EQ(errors.shown, QStringList{"Unable to write to WVTIMER"});
+                        EXPECT_TRUE(VantorForm->isVisible());
+                        raise(SIGTERM);
+                      }}});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Vantor(), 1);
+  EXPECT_THAT(
+      testing::internal::GetCapturedStderr(),
+      testing::HasSubstr(
+          "Wirevane V1.2: Unable to write to WVTIMER (refused); the interval is not kept\n"));
+  EXPECT_EQ(errors.shown.size(), 1);
   EXPECT_EQ(area.Last().message, NIM_DELETE);
+}
+
+// nohup, and a shell that starts a job in the background, ask for that signal to be ignored.
+TEST_F(VantorTest, ASignalIgnoredAtTheStartStaysIgnored) {
+  const auto before = std::signal(SIGHUP, SIG_IGN);
+  LoopScript script({{Shown, [&] {
+                        raise(SIGHUP);
+                        QCoreApplication::processEvents();  // a request would be taken here
+                        EXPECT_FALSE(VantorForm->Closed()) << "ended by SIGHUP";
+                        raise(SIGTERM);
+                      }}});
+  EXPECT_EQ(Vantor(), 0);
+  std::signal(SIGHUP, before);
 }
 
 TEST_F(VantorTest, AMessageLoopThatEndsOtherwiseStillClosesTheHiddenWindowThroughItsClosePath) {
