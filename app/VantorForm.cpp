@@ -11,11 +11,32 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QValidator>
 
 namespace {
 
 constexpr int QuickHelpOpensScrolledBy = 180;  // pixels: the first view starts mid-text
 constexpr QSize DesignClientSize{359, 298};    // below the menu bar, at 96 dpi
+
+// The profile keeps each value on one line: a line break that reaches the interval box (a
+// pasted line, a text set by the program) is dropped, so that what the user sees is what is
+// saved, and a save never fails over a character no one can see.
+class WithoutLineBreaks final : public QValidator {
+ public:
+  using QValidator::QValidator;
+
+  State validate(QString& input, int& position) const override {
+    QString kept;
+    kept.reserve(input.size());
+    for (qsizetype i = 0; i < input.size(); ++i) {
+      const bool lineBreak = input[i] == u'\r' || input[i] == u'\n';
+      if (!lineBreak) kept += input[i];
+      if (lineBreak && i < position) --position;
+    }
+    input = kept;
+    return Acceptable;
+  }
+};
 
 }  // namespace
 
@@ -112,6 +133,7 @@ void TVantorForm::BindControls() {
   // Enter on a focused button presses that button, as on the desktop this window comes from;
   // anywhere else Enter runs a cycle (keyPressEvent).
   for (QPushButton* button : {CancelButton, BitBtn1, BitBtn2}) button->setAutoDefault(true);
+  Edit1->setValidator(new WithoutLineBreaks(Edit1));
 }
 
 void TVantorForm::PlaceWindow() {

@@ -4,6 +4,7 @@
 // opens where and how the user expects it.
 #include "VantorFormFixture.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -219,6 +220,47 @@ TEST_F(VantorFormTest, EveryWayOfClosingSavesTheIntervalOrStaysOpenWhenThatFails
   EXPECT_EQ(errors.shown, QStringList{"Unable to write to WVTIMER"});
   EXPECT_FALSE(form->Closed());
   EXPECT_TRUE(form->isVisible());
+}
+
+// The profile holds one line per value: what the box shows is what is saved.
+TEST_F(VantorFormTest, TheIntervalBoxTakesNoLineBreakFromAPasteTypingOrTheProgram) {
+  struct Case {
+    const char* what;
+    std::function<void(QLineEdit&)> enter;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"a pasted line",
+       [](QLineEdit& box) {
+         QGuiApplication::clipboard()->setText("25\n");
+         box.paste();
+       },
+       "25"},
+      {"pasted lines",
+       [](QLineEdit& box) {
+         QGuiApplication::clipboard()->setText("2\r\n5\r");
+         box.paste();
+       },
+       "25"},
+      {"typed in the middle",
+       [](QLineEdit& box) {
+         box.setText("15");
+         box.setCursorPosition(1);
+         box.insert("\n0\r");
+       },
+       "105"},
+      {"set by the program", [](QLineEdit& box) { box.setText("\r30\n"); }, "30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    profile.values.clear();
+    Open().Edit1->clear();
+    c.enter(*form->Edit1);
+    EXPECT_EQ(form->Edit1->text(), c.shown);
+    form->close();
+    EXPECT_EQ(profile.values.value(IntervalKey), c.shown);
+    EXPECT_TRUE(errors.shown.isEmpty());
+  }
 }
 
 TEST_F(VantorFormTest, ALookupPendingWhenTheWindowGoesReachesNothing) {
