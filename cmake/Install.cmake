@@ -4,15 +4,14 @@
 # -DCMAKE_INSTALL_PREFIX=/usr (tests/package/run does).
 include(GNUInstallDirs)
 
-set(WIREVANE_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/wirevane)
 set(WIREVANE_PROGRAM_PATH ${CMAKE_INSTALL_FULL_BINDIR}/wirevane)
 set(dist ${PROJECT_SOURCE_DIR}/dist)
 set(made ${PROJECT_BINARY_DIR}/dist)
 
 install(TARGETS wirevane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The program reads its animation frames from its current folder; the entries below start it in
-# this one.
+# The program finds its animation frames here, in share/wirevane beside the folder that holds it,
+# wherever it is started from and whatever the prefix.
 install(FILES
   ${PROJECT_SOURCE_DIR}/app/resources/animation/Smiley1.ico
   ${PROJECT_SOURCE_DIR}/app/resources/animation/Smiley2.ico

@@ -2,6 +2,7 @@
 #include "QvTrayIconAnimation.h"
 
 #include "Exceptions.h"
+#include "QvIconFiles.h"
 #include "Qvtray95.h"
 
 #include <QFile>
@@ -59,8 +60,8 @@ void TQvTrayIcon95::LoadAnimationIcon(int index) {
   if (index < 0 || index >= names.size()) return;
   const QString& name = names.at(index);
   try {
-    FCurrentIcon =
-        FAnimation->Options() == aoIconsAreFiles ? QvLoadIconFile(name) : QvLoadIconResource(name);
+    FCurrentIcon = FAnimation->Options() == aoIconsAreFiles ? QvLoadIconFile(QvIconFilePath(name))
+                                                            : QvLoadIconResource(name);
   } catch (const EFOpenError&) {
     // The picture on show stays.
   }

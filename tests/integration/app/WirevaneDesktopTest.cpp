@@ -86,7 +86,8 @@ class WirevaneDesktop : public testing::Test {
 
   // The desktop (with a window manager when asked), the watch on the echo requests, the
   // profile with the interval 5 s, and the program.
-  void Start(Tray tray, bool managed = false) {
+  void Start(Tray tray, bool managed = false, const QString& path = WIREVANE_PATH,
+             const QString& folder = QFileInfo(WIREVANE_PATH).path()) {
     ASSERT_TRUE(desktop.StartXServer());
     if (managed) {
       ASSERT_TRUE(desktop.StartWindowManager());
@@ -99,17 +100,18 @@ class WirevaneDesktop : public testing::Test {
     ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
     profile.write("[Data]\nHost=5\n");
     profile.close();
-    StartProgram();
+    StartProgram(path, folder);
   }
 
-  // As the run command starts it: in the folder that holds its animation frames. What it
-  // writes to stdout and stderr is kept.
-  void StartProgram() {
+  // By default as the run command starts it: in the folder that holds its animation frames.
+  // What it writes to stdout and stderr is kept.
+  void StartProgram(const QString& path = WIREVANE_PATH,
+                    const QString& folder = QFileInfo(WIREVANE_PATH).path()) {
     QProcessEnvironment environment = desktop.Environment();
     environment.insert("XDG_CONFIG_HOME", config.path());
     environment.insert("XDG_RUNTIME_DIR", config.path());
-    program = std::make_unique<Process>(WIREVANE_PATH, QStringList{}, environment,
-                                        Process::Output::KeepBoth, QFileInfo(WIREVANE_PATH).path());
+    program = std::make_unique<Process>(path, QStringList{}, environment, Process::Output::KeepBoth,
+                                        folder);
   }
 
   // Waits for the main window, which shows once the profile has been read, and checks its
@@ -321,6 +323,35 @@ TEST_F(WirevaneDesktop, WithAnUnwritableProfileAnExitStaysButSigtermEndsAndSaysW
                                          ": cannot create the folder: " + std::strerror(ENOTDIR) +
                                          "); the interval is not kept\n")
                                      .toStdString()));
+}
+
+// Installed under any prefix and started from any folder, it finds the frames installed with it;
+// its menu entries name no folder that is not there.
+TEST_F(WirevaneDesktop, InstalledUnderAnyPrefixAndStartedFromAnotherFolderItAnimates) {
+  if (const QStringList missing = MissingFor(Tray::XEmbed); !missing.isEmpty())
+    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  WV_IN_PRIVATE_NETWORK(RingNetwork(false));
+  QTemporaryDir prefix, elsewhere;
+  ASSERT_TRUE(RunTool(CMAKE_COMMAND_PATH,
+                      {"--install", WIREVANE_BUILD_DIR, "--prefix", prefix.path()},
+                      QProcessEnvironment::systemEnvironment()));
+  for (const QString entry :
+       {"share/applications/wirevane.desktop", "share/wirevane/autostart/wirevane.desktop"}) {
+    QFile file(prefix.filePath(entry));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << entry.toStdString();
+    for (const QByteArray& line : file.readAll().split('\n'))
+      if (line.startsWith("Path=")) {
+        EXPECT_TRUE(QDir(line.mid(5)).exists()) << line.toStdString();
+      }
+  }
+
+  ASSERT_NO_FATAL_FAILURE(
+      Start(Tray::XEmbed, false, prefix.filePath("bin/wirevane"), elsewhere.path()));
+  ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+  const QRect icon = desktop.WaitForColour(Gray);
+  ASSERT_FALSE(icon.isEmpty()) << "the gray face did not dock";
+  ASSERT_NO_FATAL_FAILURE(StartFromTheIcon(icon.center()));
+  EXPECT_FALSE(desktop.WaitForColour(Green, 8s).isEmpty()) << "no frame shown after the first echo";
 }
 
 }  // namespace
