@@ -3,11 +3,13 @@
 
 #include "ErrorReport.h"
 #include "ProfileStore.h"
+#include "SingleInstance.h"
 #include "TerminationRequests.h"
 #include "VantorForm.h"
 #include "WindowOperations.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +46,18 @@ int Vantor() {
   // Hidden, with only its tray icon on the screen, is this program's usual state: only closing
   // the main window ends it, never the closing of some last visible window (an error report).
   QApplication::setQuitOnLastWindowClosed(false);
+
+  // One Wirevane per desktop session: a later start brings the running one's window to the
+  // front, as its Show command does, and ends.
+  const SingleInstance::Outcome place = SingleInstance::Get().Claim([] {
+    if (VantorForm) RunReported([] { VantorForm->Show1Click(VantorForm); });
+  });
+  if (place == SingleInstance::Outcome::ShownElsewhere) return 0;
+  if (place == SingleInstance::Outcome::Unanswered) {
+    std::fputs("Wirevane runs in this session already but does not answer\n", stderr);
+    return 1;
+  }
+  const auto leave = qScopeGuard([] { SingleInstance::Get().Release(); });
 
   std::unique_ptr<TVantorForm> form;
   RunReported([&] { form = std::make_unique<TVantorForm>(); });

@@ -107,11 +107,15 @@ class WirevaneDesktop : public testing::Test {
   // What it writes to stdout and stderr is kept.
   void StartProgram(const QString& path = WIREVANE_PATH,
                     const QString& folder = QFileInfo(WIREVANE_PATH).path()) {
+    program = Launch(path, folder);
+  }
+  std::unique_ptr<Process> Launch(const QString& path = WIREVANE_PATH,
+                                  const QString& folder = QFileInfo(WIREVANE_PATH).path()) {
     QProcessEnvironment environment = desktop.Environment();
     environment.insert("XDG_CONFIG_HOME", config.path());
     environment.insert("XDG_RUNTIME_DIR", config.path());
-    program = std::make_unique<Process>(path, QStringList{}, environment, Process::Output::KeepBoth,
-                                        folder);
+    return std::make_unique<Process>(path, QStringList{}, environment, Process::Output::KeepBoth,
+                                     folder);
   }
 
   // Waits for the main window, which shows once the profile has been read, and checks its
@@ -125,7 +129,7 @@ class WirevaneDesktop : public testing::Test {
         << "no main window";
     mainWindow = window.captured(1);
     EXPECT_EQ(window.captured(2), "Wirevane V1.2");
-    ASSERT_TRUE(QFile::remove(ProfilePath()));
+    ASSERT_TRUE(!QFile::exists(ProfilePath()) || QFile::remove(ProfilePath()));
   }
 
   QString ProfilePath() const { return config.filePath("wirevane/WVTIMER.ini"); }
@@ -352,6 +356,34 @@ TEST_F(WirevaneDesktop, InstalledUnderAnyPrefixAndStartedFromAnotherFolderItAnim
   ASSERT_FALSE(icon.isEmpty()) << "the gray face did not dock";
   ASSERT_NO_FATAL_FAILURE(StartFromTheIcon(icon.center()));
   EXPECT_FALSE(desktop.WaitForColour(Green, 8s).isEmpty()) << "no frame shown after the first echo";
+}
+
+// One Wirevane per session, also after one crashed: a later start brings the running one's
+// window to the front and ends with code 0.
+TEST_F(WirevaneDesktop, ALaterStartBringsTheRunningOnesWindowToTheFrontAndEnds) {
+  if (const QStringList missing = MissingFor(Tray::XEmbed) + MissingPrograms({"openbox"});
+      !missing.isEmpty())
+    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  WV_IN_PRIVATE_NETWORK(RingNetwork(false));
+  ASSERT_NO_FATAL_FAILURE(Start(Tray::XEmbed, true));
+  ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+  const QString crashed = mainWindow;
+  program->Signal(SIGKILL);
+  ASSERT_TRUE(WaitUntil([&] { return !desktop.WindowTree().contains(crashed); }, 10s));
+
+  StartProgram();
+  ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+  const QRect icon = desktop.WaitForColour(Gray);
+  ASSERT_FALSE(icon.isEmpty()) << "the gray face did not dock";
+  ASSERT_NO_FATAL_FAILURE(ChooseFromPopUp(icon.center(), 4));  // Hide
+  ASSERT_TRUE(WaitUntil([&] { return !desktop.Mapped(mainWindow); }, 10s)) << "not hidden";
+
+  const std::unique_ptr<Process> later = Launch();
+  EXPECT_TRUE(later->EndsWith(0, 20s)) << later->TakeOutput().toStdString();
+  EXPECT_TRUE(WaitUntil(
+      [&] { return desktop.Mapped(mainWindow) && desktop.ActiveWindow() == mainWindow; }, 10s))
+      << "the running one's window is not back in front";
+  EXPECT_TRUE(program->Running());
 }
 
 }  // namespace

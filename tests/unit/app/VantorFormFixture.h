@@ -10,6 +10,7 @@
 #include "FakeMessageWindows.h"
 #include "FakeNotificationArea.h"
 #include "FakeProfileStore.h"
+#include "FakeSingleInstance.h"
 #include "FakeTimerSystem.h"
 #include "FakeWindowOperations.h"
 #include "QtPrinters.h"
@@ -48,5 +49,6 @@ class VantorFormFixture : public testing::Test {
   FakeIcmpEchoService icmp;
   FakeHostLookups lookups;
   FakeProfileStore profile;
+  FakeSingleInstance instance;
   std::unique_ptr<TVantorForm> form;
 };

@@ -120,7 +120,37 @@ TEST_F(VantorTest, ASignalIgnoredAtTheStartStaysIgnored) {
   std::signal(SIGHUP, before);
 }
 
-TEST_F(VantorTest, AMessageLoopThatEndsOtherwiseStillClosesTheHiddenWindowThroughItsClosePath) {
+TEST_F(VantorTest, AStartWhileWirevaneRunsInTheSessionMakesNoWindowAndEnds) {
+  struct Case {
+    SingleInstance::Outcome outcome;
+    int exitCode;
+  };
+  for (const Case& c : {Case{SingleInstance::Outcome::ShownElsewhere, 0},
+                        Case{SingleInstance::Outcome::Unanswered, 1}}) {
+    SCOPED_TRACE(c.exitCode);
+    instance.outcome = c.outcome;
+    EXPECT_EQ(Vantor(), c.exitCode);
+    EXPECT_TRUE(area.calls.empty());
+    EXPECT_TRUE(errors.shown.isEmpty());
+    EXPECT_EQ(VantorForm, nullptr);
+  }
+}
+
+TEST_F(VantorTest, ALaterStartBringsTheHiddenWindowToTheFront) {
+  LoopScript script({{Shown, [&] {
+                        VantorForm->Hide1->trigger();
+                        ASSERT_TRUE(instance.showRequest);
+                        desktop.calls.clear();
+                        instance.showRequest();
+                        EXPECT_TRUE(Shown());
+                        EXPECT_EQ(desktop.calls, QStringList{"front VantorForm"});
+                        raise(SIGTERM);
+                      }}});
+  EXPECT_EQ(Vantor(), 0);
+  EXPECT_FALSE(instance.showRequest) << "the place is still held";
+}
+
+TEST_F(VantorTest, AMessageLoopThatEndsOtherwiseStillSavesTheIntervalAndRemovesTheIcon) {
   LoopScript script({{Shown, [&] {
                         VantorForm->Hide1->trigger();
                         VantorForm->SpeedButton2->click();
