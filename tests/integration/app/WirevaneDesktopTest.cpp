@@ -339,8 +339,11 @@ TEST_F(WirevaneDesktop, InstalledUnderAnyPrefixAndStartedFromAnotherFolderItAnim
   ASSERT_TRUE(RunTool(CMAKE_COMMAND_PATH,
                       {"--install", WIREVANE_BUILD_DIR, "--prefix", prefix.path()},
                       QProcessEnvironment::systemEnvironment()));
-  for (const QString entry :
-       {"share/applications/wirevane.desktop", "share/wirevane/autostart/wirevane.desktop"}) {
+  const QStringList entries =
+      QDir(prefix.filePath("share/applications")).entryList({"*.desktop"}, QDir::Files);
+  ASSERT_EQ(entries.size(), 1);
+  for (const QString& entry : QStringList{"share/applications/" + entries.first(),
+                                          "share/wirevane/autostart/wirevane.desktop"}) {
     QFile file(prefix.filePath(entry));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << entry.toStdString();
     for (const QByteArray& line : file.readAll().split('\n'))
