@@ -32,21 +32,14 @@ class Desktop {
   bool Start() {
     if (!x_.Start()) return false;
     environment_ = x_.Environment();
-    environment_.insert("XDG_CONFIG_HOME", home_.path());  // the window manager's own defaults
     // An X server starts over when its last client leaves, refusing clients meanwhile: one
     // client stays connected for the whole test. It says so by printing the property at once.
     keeper_ = std::make_unique<Process>("xprop", QStringList{"-root", "-spy", "WM_NAME"},
                                         environment_, Process::Output::Keep);
     if (!WaitUntil([&] { return !keeper_->TakeOutput().isEmpty(); }, 10s)) return false;
-    // It runs the start-up command once it manages windows.
-    windowManager_ = std::make_unique<Process>(
-        "openbox", QStringList{"--sm-disable", "--startup", "echo managing"}, environment_,
-        Process::Output::Keep);
-    QByteArray said;
-    const bool managing =
-        WaitUntil([&] { return (said += windowManager_->TakeOutput()).contains("managing"); }, 10s);
+    windowManager_ = std::make_unique<Openbox>(environment_);
     tray_ = std::make_unique<Trayer>(environment_);
-    return managing && tray_->Start();
+    return windowManager_->Start() && tray_->Start();
   }
 
   const QProcessEnvironment& Environment() const { return environment_; }
@@ -89,10 +82,9 @@ class Desktop {
 
  private:
   XServer x_;
-  QTemporaryDir home_;
   QProcessEnvironment environment_;
   std::unique_ptr<Process> keeper_;
-  std::unique_ptr<Process> windowManager_;
+  std::unique_ptr<Openbox> windowManager_;
   std::unique_ptr<Trayer> tray_;
 };
 
