@@ -302,6 +302,25 @@ TEST_F(ProfileStoreTest, ALinkIsWrittenThroughAlsoWhenItsFileIsNotThereYet) {
   }
 }
 
+namespace {
+
+// The warnings the profile's log category gives while it lives.
+class ProfileLog {
+ public:
+  ProfileLog() : previous_(qInstallMessageHandler(&ProfileLog::Take)) {}
+  ~ProfileLog() { qInstallMessageHandler(previous_); }
+  static inline QStringList warnings;
+
+ private:
+  static void Take(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && QLatin1StringView(context.category) == "wirevane.profile")
+      warnings << message;
+  }
+  QtMessageHandler previous_;
+};
+
+}  // namespace
+
 TEST_F(ProfileStoreTest, AFailedWriteTellsWhichFileAndWhy) {
   const QString folder = QFileInfo(Path()).path();
   struct Case {
@@ -321,11 +340,14 @@ TEST_F(ProfileStoreTest, AFailedWriteTellsWhichFileAndWhy) {
        },
        Path() + ": cannot follow the link: " + std::strerror(ELOOP)},
   };
+  const ProfileLog log;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.arrange();
+    ProfileLog::warnings.clear();
     EXPECT_FALSE(Write("25"));
     EXPECT_EQ(ProfileStore::Get().WriteError(), c.error);
+    EXPECT_EQ(ProfileLog::warnings, QStringList{"cannot save " + c.error});
     QFile::remove(folder);
     QDir(folder).removeRecursively();
   }
