@@ -8,6 +8,7 @@
 #include "SingleInstance.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -22,6 +23,9 @@
 #include <cstring>
 #include <memory>
 
+// Xlib's macros (None, Bool, Status...) clash with Qt's names: include it after Qt.
+#include <X11/Xlib.h>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcInstance, "wirevane.instance", QtWarningMsg)
@@ -31,10 +35,12 @@ constexpr QByteArrayView ShownAnswer("shown\n");
 constexpr int ConnectAttempts = 50;   // of 100 ms: the holder listens just after it locks
 constexpr int AnswerLimitMs = 10000;  // the holder answers from its event loop, once it runs
 
-// The display the session shows its windows on; on Xwayland both instances of one desktop see
-// the Wayland display.
+// The display the session shows its windows on: on Xwayland both instances of one desktop see
+// the Wayland display; on X11 the one the program connected to, also when -display named it.
 QString SessionDisplay() {
   QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (display.isEmpty() && x11) display = QString::fromLocal8Bit(XDisplayString(x11->display()));
   if (display.isEmpty()) display = qEnvironmentVariable("DISPLAY");
   return display.replace(u'/', u'_');
 }

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -387,6 +388,29 @@ TEST_F(WirevaneDesktop, ALaterStartBringsTheRunningOnesWindowToTheFrontAndEnds) 
       [&] { return desktop.Mapped(mainWindow) && desktop.ActiveWindow() == mainWindow; }, 10s))
       << "the running one's window is not back in front";
   EXPECT_TRUE(program->Running());
+}
+
+// Another display is another session, also when only -display names it.
+TEST_F(WirevaneDesktop, StartsOnTwoDisplaysAreTwoSessions) {
+  if (const QStringList missing = MissingPrograms({"Xvfb", "xwininfo"}); !missing.isEmpty())
+    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  WV_IN_PRIVATE_NETWORK(RingNetwork(false));
+  Desktop other;
+  ASSERT_TRUE(desktop.StartXServer() && other.StartXServer());
+  std::vector<std::unique_ptr<Process>> programs;
+  for (Desktop* session : {&desktop, &other}) {
+    QProcessEnvironment environment = session->Environment();
+    environment.remove("DISPLAY");
+    environment.insert("XDG_CONFIG_HOME", config.path());
+    environment.insert("XDG_RUNTIME_DIR", config.path());
+    programs.push_back(std::make_unique<Process>(
+        WIREVANE_PATH, QStringList{"-display", session->Environment().value("DISPLAY")},
+        environment, Process::Output::KeepBoth, QFileInfo(WIREVANE_PATH).path()));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return session->WindowTree().contains("\"Wirevane V1.2\": (\"wirevane\""); }, 10s))
+        << "no main window on " << session->Environment().value("DISPLAY").toStdString();
+  }
+  for (const auto& program : programs) EXPECT_TRUE(program->Running());
 }
 
 }  // namespace
