@@ -8,7 +8,7 @@
 
 class ProfileStore : public Service<ProfileStore> {
  public:
-  // A value is read into a buffer of 1024 bytes in the system this follows, so no more comes back.
+  // A value comes back as into a 1024-byte buffer with its terminator: at most 1023 characters.
   static constexpr qsizetype MaxValueLength = 1023;
 
   virtual ~ProfileStore() = default;

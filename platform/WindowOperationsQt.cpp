@@ -4,6 +4,7 @@
 #include "ApplicationEvents.h"
 #include "ErrorReport.h"
 #include "TrayReports.h"
+#include "WindowSystem.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -17,91 +18,11 @@
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
-// Xlib's macros (None, Bool, Status...) clash with Qt's names: include it after Qt.
-#include <X11/Xlib.h>
-
 namespace {
-
-PointerState QueryX11Pointer(Display* display) {
-  Window root = 0, child = 0;
-  int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
-  unsigned int mask = 0;
-  XQueryPointer(display, XDefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX,
-                &windowY, &mask);
-  PointerState state;
-  state.keys.setFlag(Qt::ShiftModifier, mask & ShiftMask);
-  state.keys.setFlag(Qt::ControlModifier, mask & ControlMask);
-  state.keys.setFlag(Qt::AltModifier, mask & Mod1Mask);
-  state.buttons.setFlag(Qt::LeftButton, mask & Button1Mask);
-  state.buttons.setFlag(Qt::MiddleButton, mask & Button2Mask);
-  state.buttons.setFlag(Qt::RightButton, mask & Button3Mask);
-  return state;
-}
-
-PointerState QueryQtPointer() {
-  PointerState state;
-  const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
-  state.keys = keys & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-  state.buttons =
-      QGuiApplication::mouseButtons() & (Qt::LeftButton | Qt::MiddleButton | Qt::RightButton);
-  return state;
-}
-
-// nullptr unless Qt runs on X11.
-Display* X11Display() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->display() : nullptr;
-}
-
-Atom XAtom(Display* display, const char* name) {
-  return XInternAtom(display, name, False);
-}
-
-// Asks the window manager to add or remove one state of a mapped window (EWMH _NET_WM_STATE).
-void RequestNetWmState(Display* display, Window window, const char* state, bool on) {
-  if (!window) return;
-  XEvent request{};
-  request.xclient.type = ClientMessage;
-  request.xclient.window = window;
-  request.xclient.message_type = XAtom(display, "_NET_WM_STATE");
-  request.xclient.format = 32;
-  request.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
-  request.xclient.data.l[1] = static_cast<long>(XAtom(display, state));
-  request.xclient.data.l[3] = 1;  // from a normal application
-  XSendEvent(display, XDefaultRootWindow(display), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &request);
-  XFlush(display);
-}
-
-// Sets or clears one state in the property of a window that is not mapped: the window manager
-// reads it when the window is mapped.
-void WriteNetWmState(Display* display, Window window, const char* state, bool on) {
-  if (!window) return;
-  const Atom property = XAtom(display, "_NET_WM_STATE");
-  const Atom atomType = XAtom(display, "ATOM");
-  const Atom wanted = XAtom(display, state);
-  std::vector<long> states;
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, remaining = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, property, 0, 1024, False, atomType, &type, &format,
-                         &count, &remaining, &data) == Success &&
-      data && format == 32) {
-    const auto* atoms = reinterpret_cast<const long*>(data);  // format 32 comes as longs
-    states.assign(atoms, atoms + count);
-  }
-  if (data) XFree(data);
-  std::erase(states, static_cast<long>(wanted));
-  if (on) states.push_back(static_cast<long>(wanted));
-  XChangeProperty(display, window, property, atomType, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(states.data()),
-                  static_cast<int>(states.size()));
-  XFlush(display);
-}
 
 // Qt destroys the native side of leftover top-level widgets but not the objects themselves.
 std::vector<QPointer<QWidget>>& HiddenWindows() {
@@ -136,10 +57,7 @@ class QtWindowOperations final : public QObject, public WindowOperations {
  public:
   QPoint CursorPos() override { return ReportedPointer::Current().value_or(QCursor::pos()); }
 
-  PointerState PressedKeysAndButtons() override {
-    if (Display* display = X11Display()) return QueryX11Pointer(display);
-    return QueryQtPointer();
-  }
+  PointerState PressedKeysAndButtons() override { return System().PressedKeysAndButtons(); }
 
   void BringToFront(WindowRef window) override {
     switch (window.Kind()) {
@@ -220,11 +138,9 @@ class QtWindowOperations final : public QObject, public WindowOperations {
   }
 
   void NormalizeTopMosts() override {
-    Display* display = X11Display();
-    if (!display) return;
     for (QWidget* form : Forms()) {
       if (!form->isVisible() || !form->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) continue;
-      RequestNetWmState(display, NativeWindow(form), "_NET_WM_STATE_ABOVE", false);
+      System().RequestState(NativeWindow(form), WindowManagerState::StaysOnTop, false);
       normalized_.emplace_back(form);
     }
   }
@@ -326,11 +242,8 @@ class QtWindowOperations final : public QObject, public WindowOperations {
   }
 
   // Only a window of ours gives the focus away: another program's is never taken.
-  static void FocusDesktop() {
-    Display* display = X11Display();
-    if (!display || !QApplication::activeWindow()) return;
-    XSetInputFocus(display, XDefaultRootWindow(display), RevertToParent, CurrentTime);
-    XFlush(display);
+  void FocusDesktop() {
+    if (QApplication::activeWindow()) System().FocusDesktop();
   }
 
   void MainWindowStateChanged(Qt::WindowStates before) {
@@ -343,11 +256,9 @@ class QtWindowOperations final : public QObject, public WindowOperations {
   }
 
   void ApplicationRestored() {
-    if (Display* display = X11Display()) {
-      for (const QPointer<QWidget>& form : std::exchange(normalized_, {}))
-        if (form && form->isVisible())
-          RequestNetWmState(display, NativeWindow(form), "_NET_WM_STATE_ABOVE", true);
-    }
+    for (const QPointer<QWidget>& form : std::exchange(normalized_, {}))
+      if (form && form->isVisible())
+        System().RequestState(NativeWindow(form), WindowManagerState::StaysOnTop, true);
     ApplicationEvents::Get().Restored(QCoreApplication::instance());
   }
 
@@ -360,8 +271,7 @@ class QtWindowOperations final : public QObject, public WindowOperations {
 
   // A form about to be mapped takes the task-bar state the others have.
   void BeforeMapping(QWidget* form) {
-    if (Display* display = X11Display())
-      WriteNetWmState(display, NativeWindow(form), "_NET_WM_STATE_SKIP_TASKBAR", skipping_);
+    System().PresetState(NativeWindow(form), WindowManagerState::SkipTaskBar, skipping_);
   }
 
   // The entries follow the application window, except while the screen is frozen.
@@ -370,13 +280,18 @@ class QtWindowOperations final : public QObject, public WindowOperations {
     if (frozen_ || skip == skipping_) return;
     skipping_ = skip;
     WatchTheApplication();
-    Display* display = X11Display();
-    if (!display) return;
     for (QWidget* form : Forms())
       if (form->isVisible())
-        RequestNetWmState(display, NativeWindow(form), "_NET_WM_STATE_SKIP_TASKBAR", skip);
+        System().RequestState(NativeWindow(form), WindowManagerState::SkipTaskBar, skip);
   }
 
+  // Chosen once, when first needed: by then the application object knows its window system.
+  WindowSystem& System() {
+    if (!system_) system_ = WindowSystem::ForThisSession();
+    return *system_;
+  }
+
+  std::unique_ptr<WindowSystem> system_;
   QPointer<QWidget> mainWindow_;
   bool shown_ = true;
   bool parked_ = false;
