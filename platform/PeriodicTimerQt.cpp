@@ -36,7 +36,8 @@ class QtTimerSystem final : public TimerSystem {
   // Milliseconds of the monotonic clock (system uptime), cut to 32 bits as the counter wraps.
   uint32_t TickCount() override {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
   }
 };
 

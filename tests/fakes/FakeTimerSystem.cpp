@@ -7,7 +7,9 @@ FakeTimerSystem::Timer::Timer(FakeTimerSystem& system) : system_(system) {
   system_.timers_.push_back(this);
 }
 
-FakeTimerSystem::Timer::~Timer() { std::erase(system_.timers_, this); }
+FakeTimerSystem::Timer::~Timer() {
+  std::erase(system_.timers_, this);
+}
 
 void FakeTimerSystem::Timer::Start() {
   running_ = true;

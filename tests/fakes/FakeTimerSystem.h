@@ -44,7 +44,9 @@ class FakeTimerSystem::Timer final : public PeriodicTimer {
 
   int Period() const { return period_; }
   int Starts() const { return starts_; }
-  void Tick() { if (handler_) handler_(); }  // delivers one tick by hand
+  void Tick() {
+    if (handler_) handler_();
+  }  // delivers one tick by hand
 
  private:
   friend class FakeTimerSystem;
