@@ -4,6 +4,7 @@
 #include "ErrorReport.h"
 #include "Exceptions.h"
 
+#include <QLoggingCategory>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -13,6 +14,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+
+Q_LOGGING_CATEGORY(lcApp, "wirevane.app", QtWarningMsg)
 
 namespace {
 
@@ -64,5 +67,6 @@ void TerminationRequests::TakeRequests() {
   char requests[64];
   while (read(RequestPipe[0], requests, sizeof requests) > 0) {
   }
+  qCInfo(lcApp) << "Asked to end by a signal";
   RunReported(FHandler);
 }

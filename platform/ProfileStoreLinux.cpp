@@ -26,7 +26,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcProfile, "wirevane.profile", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcProfile, "wirevane.platform.profile", QtWarningMsg)
 
 constexpr int MaxLinks = 40;  // as many as the kernel follows
 constexpr QByteArrayView TemporarySuffix(".tmp");

@@ -28,7 +28,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcInstance, "wirevane.instance", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcInstance, "wirevane.platform.instance", QtWarningMsg)
 
 constexpr QByteArrayView ShowRequest("show\n");
 constexpr QByteArrayView ShownAnswer("shown\n");

@@ -313,7 +313,7 @@ class ProfileLog {
 
  private:
   static void Take(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && QLatin1StringView(context.category) == "wirevane.profile")
+    if (type == QtWarningMsg && QLatin1StringView(context.category) == "wirevane.platform.profile")
       warnings << message;
   }
   QtMessageHandler previous_;
