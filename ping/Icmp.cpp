@@ -20,20 +20,20 @@ std::vector<uint8_t> EchoRequestData(size_t size) {
 // Shows the live reply buffer for the length of one scope.
 class ReplyBufferScope {
  public:
-  ReplyBufferScope(QByteArrayView& slot, const std::vector<uint8_t>& buffer) : slot_(slot) {
-    slot_ = QByteArrayView(buffer.data(), static_cast<qsizetype>(buffer.size()));
+  ReplyBufferScope(QByteArrayView& slot, const std::vector<uint8_t>& buffer) : FSlot(slot) {
+    FSlot = QByteArrayView(buffer.data(), static_cast<qsizetype>(buffer.size()));
   }
-  ~ReplyBufferScope() { slot_ = {}; }
+  ~ReplyBufferScope() { FSlot = {}; }
   ReplyBufferScope(const ReplyBufferScope&) = delete;
   ReplyBufferScope& operator=(const ReplyBufferScope&) = delete;
 
  private:
-  QByteArrayView& slot_;
+  QByteArrayView& FSlot;
 };
 
 }  // namespace
 
-TICMP::TICMP(QObject* parent) : QObject(parent), service_(IcmpEchoService::Get()) {
+TICMP::TICMP(QObject* parent) : QObject(parent), FEchoService(IcmpEchoService::Get()) {
   try {
     SetUp();
   } catch (...) {
@@ -47,22 +47,22 @@ TICMP::~TICMP() {
 }
 
 void TICMP::SetUp() {
-  if (!service_.StartSockets()) throw TICMPException("Error initialising Winsock");
-  hICMPdll = service_.LoadModule();
-  if (hICMPdll == 0) throw TICMPException("Unable to register icmp.dll");
-  IcmpCreateFile = service_.FindCreateFile(hICMPdll);
-  IcmpCloseHandle = service_.FindCloseHandle(hICMPdll);
-  IcmpSendEcho = service_.FindSendEcho(hICMPdll);
-  if (!IcmpCreateFile || !IcmpCloseHandle || !IcmpSendEcho)
+  if (!FEchoService.StartSockets()) throw TICMPException("Error initialising Winsock");
+  FIcmpModule = FEchoService.LoadModule();
+  if (FIcmpModule == 0) throw TICMPException("Unable to register icmp.dll");
+  FIcmpCreateFile = FEchoService.FindCreateFile(FIcmpModule);
+  FIcmpCloseHandle = FEchoService.FindCloseHandle(FIcmpModule);
+  FIcmpSendEcho = FEchoService.FindSendEcho(FIcmpModule);
+  if (!FIcmpCreateFile || !FIcmpCloseHandle || !FIcmpSendEcho)
     throw TICMPException("Error loading dll functions");
-  hICMP = IcmpCreateFile();
-  if (hICMP == InvalidIcmpHandle) throw TICMPException("Unable to get ping handle");
+  FIcmpHandle = FIcmpCreateFile();
+  if (FIcmpHandle == InvalidIcmpHandle) throw TICMPException("Unable to get ping handle");
 }
 
 void TICMP::TearDown() {
-  if (hICMP != InvalidIcmpHandle) IcmpCloseHandle(hICMP);
-  if (hICMPdll != 0) service_.FreeModule(hICMPdll);
-  service_.CleanupSockets();
+  if (FIcmpHandle != InvalidIcmpHandle) FIcmpCloseHandle(FIcmpHandle);
+  if (FIcmpModule != 0) FEchoService.FreeModule(FIcmpModule);
+  FEchoService.CleanupSockets();
 }
 
 void TICMP::SetAddress(const QString& value) {
@@ -126,10 +126,10 @@ int32_t TICMP::ExchangeEcho() {
     TIPOptionInformation options;
     options.TTL = static_cast<uint8_t>(FTTL & 0xFF);
     result = static_cast<int32_t>(
-        IcmpSendEcho(hICMP, FIPAddress, request.data(), static_cast<uint16_t>(size), &options,
-                     replyBuffer.data(), static_cast<uint32_t>(replyBuffer.size()),
-                     static_cast<uint32_t>(FTimeOut)));
-    FLastError = static_cast<int32_t>(service_.LastError());
+        FIcmpSendEcho(FIcmpHandle, FIPAddress, request.data(), static_cast<uint16_t>(size),
+                      &options, replyBuffer.data(), static_cast<uint32_t>(replyBuffer.size()),
+                      static_cast<uint32_t>(FTimeOut)));
+    FLastError = static_cast<int32_t>(FEchoService.LastError());
   } else {
     FLastError = static_cast<int32_t>(IpStatus::BadRequest);
   }

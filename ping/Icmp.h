@@ -69,12 +69,12 @@ class TICMP : public QObject {
   int32_t ExchangeEcho();
   void Display(const QString& msg);
 
-  IcmpEchoService& service_;  // the one set up, so that it is the one torn down
-  EchoModule hICMPdll = 0;
-  TIcmpCreateFile IcmpCreateFile;
-  TIcmpCloseHandle IcmpCloseHandle;
-  TIcmpSendEcho IcmpSendEcho;
-  IcmpHandle hICMP = InvalidIcmpHandle;
+  IcmpEchoService& FEchoService;  // the one set up, so that it is the one torn down
+  EchoModule FIcmpModule = 0;
+  TIcmpCreateFile FIcmpCreateFile;
+  TIcmpCloseHandle FIcmpCloseHandle;
+  TIcmpSendEcho FIcmpSendEcho;
+  IcmpHandle FIcmpHandle = InvalidIcmpHandle;
   TIcmpEchoReply FReply;
   QString FAddress;
   QString FHostName;

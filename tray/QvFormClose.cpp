@@ -13,7 +13,7 @@ namespace {
 // Watches its form's close events; a child of the form, so it goes with it.
 class TFormCloseHook final : public QObject {
  public:
-  explicit TFormCloseHook(QWidget* form) : QObject(form), form_(form) {
+  explicit TFormCloseHook(QWidget* form) : QObject(form), FForm(form) {
     form->installEventFilter(this);
   }
 
@@ -21,12 +21,12 @@ class TFormCloseHook final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != form_ || event->type() != QEvent::Close || !OnClose) return false;
-    TCloseAction action = form_->testAttribute(Qt::WA_DeleteOnClose) ? caFree : caHide;
+    if (watched != FForm || event->type() != QEvent::Close || !OnClose) return false;
+    TCloseAction action = FForm->testAttribute(Qt::WA_DeleteOnClose) ? caFree : caHide;
     bool handled = false;
     RunReported([&] {
       const TCloseEvent handler = OnClose;  // it may replace itself
-      handler(form_, action);
+      handler(FForm, action);
       handled = true;
     });
     if (!handled) action = caNone;
@@ -40,10 +40,10 @@ class TFormCloseHook final : public QObject {
       case caHide:
         return false;
       case caFree:
-        form_->setAttribute(Qt::WA_DeleteOnClose);
+        FForm->setAttribute(Qt::WA_DeleteOnClose);
         return false;
       case caMinimize:
-        form_->showMinimized();
+        FForm->showMinimized();
         break;
       case caNone:
         break;
@@ -52,7 +52,7 @@ class TFormCloseHook final : public QObject {
     return true;
   }
 
-  QWidget* form_;
+  QWidget* FForm;
 };
 
 TFormCloseHook* FindHook(const QWidget* form) {

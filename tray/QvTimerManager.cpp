@@ -42,7 +42,7 @@ TQvTimerManager::TQvTimerManager(QObject* owner)
 TQvTimerManager::~TQvTimerManager() {
   Timer->Stop();
   Timer.reset();
-  TimerItems.clear();
+  FTimerItems.clear();
   // The items go with the QObject base, as its children.
 }
 
@@ -52,7 +52,7 @@ TQvTimerItem* TQvTimerManager::AddTimer(bool enabled, TQvTimerInterval interval,
   item->SetEnabled(enabled);
   item->SetInterval(interval);
   item->OnTimer = std::move(onTimer);
-  TimerItems.push_back(item);
+  FTimerItems.push_back(item);
   if (item->Enabled()) RefreshInterval();
   return item;
 }
@@ -60,12 +60,12 @@ TQvTimerItem* TQvTimerManager::AddTimer(bool enabled, TQvTimerInterval interval,
 TQvTimerItem* TQvTimerManager::Timers(int index) const {
   if (index < 0 || index >= TimerCount())
     throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
-  return TimerItems[static_cast<size_t>(index)];
+  return FTimerItems[static_cast<size_t>(index)];
 }
 
 void TQvTimerManager::DeleteTimer(int index) {
   TQvTimerItem* item = Timers(index);
-  TimerItems.erase(TimerItems.begin() + index);
+  FTimerItems.erase(FTimerItems.begin() + index);
   item->deleteLater();
   if (item->Enabled()) RefreshInterval();
 }
@@ -82,7 +82,7 @@ void TQvTimerManager::RefreshInterval() {
   TQvTimerInterval period = MaxTickPeriod;
   bool active = false;
   const uint32_t now = TimerSystem::Get().TickCount();
-  for (TQvTimerItem* item : TimerItems) {
+  for (TQvTimerItem* item : FTimerItems) {
     if (!item->Enabled()) continue;
     active = true;
     period = std::min(period, item->Interval());
@@ -97,7 +97,7 @@ void TQvTimerManager::RefreshInterval() {
 void TQvTimerManager::DoTimeouts(QObject*) {
   // The pass covers the items present at its start; handlers may add items (seen next tick) or
   // delete them (skipped from then on, even if already released).
-  const std::vector<QPointer<TQvTimerItem>> pass(TimerItems.begin(), TimerItems.end());
+  const std::vector<QPointer<TQvTimerItem>> pass(FTimerItems.begin(), FTimerItems.end());
   for (const QPointer<TQvTimerItem>& item : pass) {
     if (!item || !Contains(item)) continue;
     if (item->Enabled() && item->OnTimer.Assigned() && item->ShouldTimeout()) item->TimeOut();
@@ -105,5 +105,5 @@ void TQvTimerManager::DoTimeouts(QObject*) {
 }
 
 bool TQvTimerManager::Contains(const TQvTimerItem* item) const {
-  return std::find(TimerItems.begin(), TimerItems.end(), item) != TimerItems.end();
+  return std::find(FTimerItems.begin(), FTimerItems.end(), item) != FTimerItems.end();
 }

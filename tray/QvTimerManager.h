@@ -45,13 +45,13 @@ class TQvTimerItem final : public QObject {
 
 class TQvTimerManager final : public QObject {
  public:
-  explicit TQvTimerManager(QObject* owner);
+  explicit TQvTimerManager(QObject* owner = nullptr);
   ~TQvTimerManager() override;
 
   // The item is owned by the manager; an item added enabled starts counting now.
   TQvTimerItem* AddTimer(bool enabled, TQvTimerInterval interval, TNotifyEvent onTimer);
   TQvTimerItem* Timers(int index) const;  // throws for an index outside the list
-  int TimerCount() const { return static_cast<int>(TimerItems.size()); }
+  int TimerCount() const { return static_cast<int>(FTimerItems.size()); }
   // Takes the item out at once and releases it once control is back in the event loop, so a
   // handler may delete its own item.
   void DeleteTimer(int index);
@@ -71,5 +71,5 @@ class TQvTimerManager final : public QObject {
   bool Contains(const TQvTimerItem* item) const;
 
   bool FEnabled = false;
-  std::vector<TQvTimerItem*> TimerItems;
+  std::vector<TQvTimerItem*> FTimerItems;
 };

@@ -11,27 +11,27 @@
 #include <QPixmap>
 
 TQvTrayIconAnimation::TQvTrayIconAnimation(TQvTrayIcon95& trayIcon, TQvTimerManager& timerManager)
-    : AnimationTimer(timerManager.AddTimer(
+    : FAnimationTimer(timerManager.AddTimer(
           false, 1000, TNotifyEvent(this, &TQvTrayIconAnimation::AnimationEvent))),
-      TrayIcon(trayIcon) {}
+      FTrayIcon(trayIcon) {}
 
 void TQvTrayIconAnimation::StartAnimation() {
   StopAnimation();
   FIconIndex = 0;
   AnimationEvent(nullptr);  // the first frame at once
-  if (TrayIcon.State() != tsAnimated) return;
-  AnimationTimer->SetInterval(FInterval);
-  AnimationTimer->SetEnabled(true);
+  if (FTrayIcon.State() != tsAnimated) return;
+  FAnimationTimer->SetInterval(FInterval);
+  FAnimationTimer->SetEnabled(true);
 }
 
 void TQvTrayIconAnimation::StopAnimation() {
-  AnimationTimer->SetEnabled(false);
+  FAnimationTimer->SetEnabled(false);
 }
 
 void TQvTrayIconAnimation::AnimationEvent(QObject*) {
   try {
-    TrayIcon.FireEvent(TrayIcon.OnAnimation());
-    TrayIcon.LoadCurrentIcon();
+    FTrayIcon.FireEvent(FTrayIcon.OnAnimation());
+    FTrayIcon.LoadCurrentIcon();
   } catch (const EFOpenError&) {
     // A frame that cannot be opened is skipped; any other failure keeps the index, so the
     // next step tries the same frame again.
@@ -41,7 +41,7 @@ void TQvTrayIconAnimation::AnimationEvent(QObject*) {
 }
 
 bool TQvTrayIconAnimation::Running() const {
-  return TrayIcon.State() == tsAnimated && TrayIcon.Active();
+  return FTrayIcon.State() == tsAnimated && FTrayIcon.Active();
 }
 
 void TQvTrayIconAnimation::SetInterval(int32_t value) {

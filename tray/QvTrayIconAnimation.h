@@ -40,13 +40,14 @@ class TQvTrayIconAnimation {
 
   // The frame that the next step loads.
   int32_t IconIndex() const { return FIconIndex; }
-
-  TQvTimerItem* AnimationTimer;
-  TQvTrayIcon95& TrayIcon;
+  // The timer item of the cycle, owned by the icon's timer manager.
+  const TQvTimerItem* AnimationTimer() const { return FAnimationTimer; }
 
  private:
   bool Running() const;
 
+  TQvTimerItem* FAnimationTimer;
+  TQvTrayIcon95& FTrayIcon;
   int32_t FIconIndex = 0;
   int32_t FInterval = 1000;
   QStringList FIcons;

@@ -188,10 +188,9 @@ bool TQvTrayIcon95::NotifyOnFormClose(QWidget* form) {
   if (!form) return false;
   // The form may outlive this icon: a gone icon is not reached.
   const QPointer<TQvTrayIcon95> self(this);
-  auto* watch = new TQvNotifyOnFormClose(form);
-  watch->AddCloseEvent(form, TNotifyEvent([self](QObject* sender) {
-                         if (self) self->FormOnCloseNotification(sender);
-                       }));
+  TQvNotifyOnFormClose::AddCloseEvent(form, TNotifyEvent([self](QObject* sender) {
+                                        if (self) self->FormOnCloseNotification(sender);
+                                      }));
   return true;
 }
 
@@ -219,16 +218,16 @@ void TQvTrayIcon95::RefreshTaskList() {
 }
 
 void TQvNotifyOnFormClose::AddCloseEvent(QWidget* form, TNotifyEvent event) {
-  for (QObject* component : form->children()) {
-    const auto* watch = dynamic_cast<TQvNotifyOnFormClose*>(component);
-    if (watch && watch != this) {
-      delete this;
-      return;
-    }
-  }
-  FForm = form;
-  FOldOnClose = FormCloseHandler(form);
-  FOnFormClose = std::move(event);
+  for (QObject* component : form->children())
+    if (dynamic_cast<TQvNotifyOnFormClose*>(component)) return;
+  new TQvNotifyOnFormClose(form, std::move(event));  // the form owns it
+}
+
+TQvNotifyOnFormClose::TQvNotifyOnFormClose(QWidget* form, TNotifyEvent event)
+    : QObject(form),
+      FForm(form),
+      FOldOnClose(FormCloseHandler(form)),
+      FOnFormClose(std::move(event)) {
   SetFormCloseHandler(form, TCloseEvent(this, &TQvNotifyOnFormClose::DoFormOnClose));
 }
 

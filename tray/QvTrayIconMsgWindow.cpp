@@ -6,13 +6,12 @@
 
 int32_t QvTrayIconDoubleClickTime = 400;
 
-TQvTrayIconMsgWindow::TQvTrayIconMsgWindow(IQvTrayIcon& owner)
-    : QObject(&owner),
-      TrayIcon(owner),
-      WaitForClickEventTimer(owner.TimerManager().AddTimer(
+TQvTrayIconMsgWindow::TQvTrayIconMsgWindow(IQvTrayIcon& trayIcon)
+    : FTrayIcon(trayIcon),
+      FWaitForClickEventTimer(trayIcon.TimerManager().AddTimer(
           false, QvTrayIconDoubleClickTime,
           TNotifyEvent(this, &TQvTrayIconMsgWindow::DoneWaitingForDoubleClick))),
-      MouseMoveTimer(owner.TimerManager().AddTimer(
+      FMouseMoveTimer(trayIcon.TimerManager().AddTimer(
           false, MouseMoveInterval,
           TNotifyEvent(this, &TQvTrayIconMsgWindow::TrackMouseMovement))) {}
 
@@ -22,7 +21,7 @@ void TQvTrayIconMsgWindow::TrayIconCallback(TMessage& message) {
       message.Result = 1;  // the session may end
       break;
     case WM_ENDSESSION:
-      if (message.WParam != 0) TrayIcon.HideIcon();
+      if (message.WParam != 0) FTrayIcon.HideIcon();
       break;
     case TrayCallbackMessage:
       MouseNotification(message.LParam);
@@ -60,40 +59,40 @@ void TQvTrayIconMsgWindow::MouseNotification(intptr_t mouseMessage) {
 }
 
 void TQvTrayIconMsgWindow::MouseMove() {
-  ptMousePosition = WindowOperations::Get().CursorPos();
-  if (TrayIcon.ShouldDoMouseEnterOrMouseExit()) {
+  FMousePosition = WindowOperations::Get().CursorPos();
+  if (FTrayIcon.ShouldDoMouseEnterOrMouseExit()) {
     // An untracked mouse (enter and exit handlers assigned after it came over the icon) starts
     // being tracked too, instead of never reporting enter or exit again.
-    if (!AlreadyFiredMouseEnterEvent || !MouseMoveTimer->Enabled()) {
-      StartTrackingMouseMovement(ptMousePosition);
+    if (!FAlreadyFiredMouseEnterEvent || !FMouseMoveTimer->Enabled()) {
+      StartTrackingMouseMovement(FMousePosition);
       return;  // the entering move is no move event
     }
   } else {
-    AlreadyFiredMouseEnterEvent = true;
+    FAlreadyFiredMouseEnterEvent = true;
   }
-  if (TrayIcon.ShouldDoMouseMove()) RaiseMouseEvent(TrayIcon.OnMouseMove(), ptMousePosition);
+  if (FTrayIcon.ShouldDoMouseMove()) RaiseMouseEvent(FTrayIcon.OnMouseMove(), FMousePosition);
 }
 
 void TQvTrayIconMsgWindow::Press(TMouseButton button) {
-  ClickedMouseButton = button;
-  if (ClickedMouseButton == mbRight && TrayIcon.ShouldDisplayPopup()) {
-    TrayIcon.ShowPopupAtCursor();
+  FClickedMouseButton = button;
+  if (FClickedMouseButton == mbRight && FTrayIcon.ShouldDisplayPopup()) {
+    FTrayIcon.ShowPopupAtCursor();
     return;
   }
-  DoubleClickHasOccurred = false;
-  if (TrayIcon.OnDblClick().Assigned())
+  FDoubleClickHasOccurred = false;
+  if (FTrayIcon.OnDblClick().Assigned())
     StartWaitingForDoubleClick();
   else  // no double click to tell apart: click as soon as the loop gets there
-    TrayIcon.PostEvent(TNotifyEvent(this, &TQvTrayIconMsgWindow::DoneWaitingForDoubleClick));
+    FTrayIcon.PostEvent(TNotifyEvent(this, &TQvTrayIconMsgWindow::DoneWaitingForDoubleClick));
 }
 
 void TQvTrayIconMsgWindow::DoubleClick() {
-  DoubleClickHasOccurred = true;
+  FDoubleClickHasOccurred = true;
   DoneWaitingForDoubleClick(this);
 }
 
 void TQvTrayIconMsgWindow::RunPostedEvent() {
-  TQvPostedEventSlot& slot = TrayIcon.PostedEventSlot();
+  TQvPostedEventSlot& slot = FTrayIcon.PostedEventSlot();
   if (!slot.PostedEvent.Assigned()) return;
   const TNotifyEvent handler = std::exchange(slot.PostedEvent, nullptr);
   try {
@@ -105,16 +104,16 @@ void TQvTrayIconMsgWindow::RunPostedEvent() {
 }
 
 void TQvTrayIconMsgWindow::StartTrackingMouseMovement(QPoint point) {
-  AlreadyFiredMouseEnterEvent = true;
-  MouseMoveTimer->SetEnabled(true);
-  RaiseMouseEvent(TrayIcon.OnMouseEnter(), point);
+  FAlreadyFiredMouseEnterEvent = true;
+  FMouseMoveTimer->SetEnabled(true);
+  RaiseMouseEvent(FTrayIcon.OnMouseEnter(), point);
 }
 
 void TQvTrayIconMsgWindow::StopTrackingMouseMovement() {
-  AlreadyFiredMouseEnterEvent = false;
+  FAlreadyFiredMouseEnterEvent = false;
   // Where the mouse was last seen over the icon, not where the cursor is now.
-  RaiseMouseEvent(TrayIcon.OnMouseExit(), ptMousePosition);
-  MouseMoveTimer->SetEnabled(false);
+  RaiseMouseEvent(FTrayIcon.OnMouseExit(), FMousePosition);
+  FMouseMoveTimer->SetEnabled(false);
 }
 
 void TQvTrayIconMsgWindow::TrackMouseMovement(QObject*) {
@@ -122,8 +121,8 @@ void TQvTrayIconMsgWindow::TrackMouseMovement(QObject*) {
     // The shell never says the mouse has left: a cursor that drifted away from the last
     // reported position has.
     const QPoint cursor = WindowOperations::Get().CursorPos();
-    if (std::abs(ptMousePosition.x() - cursor.x()) > MouseMoveTolerance ||
-        std::abs(ptMousePosition.y() - cursor.y()) > MouseMoveTolerance)
+    if (std::abs(FMousePosition.x() - cursor.x()) > MouseMoveTolerance ||
+        std::abs(FMousePosition.y() - cursor.y()) > MouseMoveTolerance)
       StopTrackingMouseMovement();
   } catch (...) {
     // A failing exit handler leaves the polling on, so the exit is reported again next tick.
@@ -135,18 +134,18 @@ void TQvTrayIconMsgWindow::StartWaitingForDoubleClick() {
 }
 
 void TQvTrayIconMsgWindow::DoClickEventAsynchronously(TQvTimerInterval delay) {
-  DoubleClickHasOccurred = false;
+  FDoubleClickHasOccurred = false;
   // Through the item's setters: a press during a wait of the same length does not prolong it.
-  WaitForClickEventTimer->SetInterval(delay);
-  WaitForClickEventTimer->SetEnabled(true);
+  FWaitForClickEventTimer->SetInterval(delay);
+  FWaitForClickEventTimer->SetEnabled(true);
 }
 
 void TQvTrayIconMsgWindow::DoneWaitingForDoubleClick(QObject*) {
-  WaitForClickEventTimer->SetEnabled(false);
-  TrayIcon.FireEvent(DoubleClickHasOccurred ? TrayIcon.OnDblClick() : TrayIcon.OnClick());
+  FWaitForClickEventTimer->SetEnabled(false);
+  FTrayIcon.FireEvent(FDoubleClickHasOccurred ? FTrayIcon.OnDblClick() : FTrayIcon.OnClick());
 }
 
 // Takes the event by value: its handler may reassign the icon's event while it runs.
 void TQvTrayIconMsgWindow::RaiseMouseEvent(TMouseMoveEvent event, QPoint point) {
-  if (event.Assigned()) event(&TrayIcon, QvShiftState(), point.x(), point.y());
+  if (event.Assigned()) event(&FTrayIcon, QvShiftState(), point.x(), point.y());
 }

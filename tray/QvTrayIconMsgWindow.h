@@ -32,26 +32,19 @@ enum TMouseButton : uint8_t { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
 class TQvTrayIconMsgWindow final : public QObject {
  public:
   // Adds the double-click wait and the mouse tracking as items 0 and 1 of the icon's manager.
-  explicit TQvTrayIconMsgWindow(IQvTrayIcon& owner);
+  explicit TQvTrayIconMsgWindow(IQvTrayIcon& trayIcon);
 
   // The procedure of the icon's hidden window.
   void TrayIconCallback(TMessage& message);
 
-  void StartTrackingMouseMovement(QPoint point);
-  void StopTrackingMouseMovement();
-  void TrackMouseMovement(QObject* sender);
-  void StartWaitingForDoubleClick();
-  void DoClickEventAsynchronously(TQvTimerInterval delay);
-  void DoneWaitingForDoubleClick(QObject* sender);
-
-  TMouseButton ClickedMouseButton = mbLeft;
-  IQvTrayIcon& TrayIcon;
-  bool DoubleClickHasOccurred = false;
-  TQvTimerItem* WaitForClickEventTimer;
-  TQvTimerItem* MouseMoveTimer;
-  QPoint ptMousePosition;  // where the cursor was at the last reported move
+  // Where the cursor was at the last reported move.
+  QPoint MousePosition() const { return FMousePosition; }
+  // A press waits for a possible double click.
+  bool WaitingForDoubleClick() const { return FWaitForClickEventTimer->Enabled(); }
   // The mouse is taken to be over the icon: its entry was reported, or nobody asks for it.
-  bool AlreadyFiredMouseEnterEvent = false;
+  bool AlreadyFiredMouseEnterEvent() const { return FAlreadyFiredMouseEnterEvent; }
+  // The cursor is polled to notice the mouse leaving the icon.
+  bool TrackingMouseMovement() const { return FMouseMoveTimer->Enabled(); }
 
  private:
   void MouseNotification(intptr_t mouseMessage);
@@ -60,4 +53,19 @@ class TQvTrayIconMsgWindow final : public QObject {
   void DoubleClick();
   void RunPostedEvent();
   void RaiseMouseEvent(TMouseMoveEvent event, QPoint point);
+
+  void StartTrackingMouseMovement(QPoint point);
+  void StopTrackingMouseMovement();
+  void TrackMouseMovement(QObject* sender);
+  void StartWaitingForDoubleClick();
+  void DoClickEventAsynchronously(TQvTimerInterval delay);
+  void DoneWaitingForDoubleClick(QObject* sender);
+
+  TMouseButton FClickedMouseButton = mbLeft;
+  IQvTrayIcon& FTrayIcon;
+  bool FDoubleClickHasOccurred = false;
+  TQvTimerItem* FWaitForClickEventTimer;  // owned by the icon's timer manager
+  TQvTimerItem* FMouseMoveTimer;          // owned by the icon's timer manager
+  QPoint FMousePosition;
+  bool FAlreadyFiredMouseEnterEvent = false;
 };

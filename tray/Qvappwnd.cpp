@@ -21,13 +21,13 @@ bool QvShouldHideApplicationWindow() {
 }
 
 QWidget* TQvApplicationWindow::Handle() {
-  if (FCreationDone) return AppWindowHandle;
+  if (FCreationDone) return FAppWindowHandle;
   WindowOperations& desktop = WindowOperations::Get();
   const QSize screen = desktop.ScreenSize();
   // 50 by 50 with its top-left corner at the centre of the screen; it is never shown anyway.
-  AppWindowHandle =
+  FAppWindowHandle =
       desktop.CreateHiddenTopLevel(QRect(screen.width() / 2, screen.height() / 2, 50, 50));
-  if (AppWindowHandle) AppWindowHandle->setObjectName(QStringLiteral("TQvApplication"));
+  if (FAppWindowHandle) FAppWindowHandle->setObjectName(QStringLiteral("TQvApplication"));
   FCreationDone = true;  // a failed creation is not tried again
-  return AppWindowHandle;
+  return FAppWindowHandle;
 }

@@ -20,5 +20,5 @@ class TQvApplicationWindow {
 
  private:
   bool FCreationDone = false;
-  QPointer<QWidget> AppWindowHandle;  // the platform deletes it as the application object ends
+  QPointer<QWidget> FAppWindowHandle;  // the platform deletes it as the application object ends
 };

@@ -38,15 +38,15 @@ TQvTrayIcon95::TQvTrayIcon95(QObject* owner) : IQvTrayIcon(owner) {
     WindowOperations::Get().SetApplicationWindowParked(false);
   }
 
-  FTimerManager = new TQvTimerManager(this);
+  FTimerManager = std::make_unique<TQvTimerManager>();
   FTimerManager->SetEnabled(true);
-  MessageWindow = new TQvTrayIconMsgWindow(*this);
+  FMsgWindow = std::make_unique<TQvTrayIconMsgWindow>(*this);
   FHandle = MessageWindows::Get().Create(
-      [this](TMessage& message) { MessageWindow->TrayIconCallback(message); });
+      [this](TMessage& message) { FMsgWindow->TrayIconCallback(message); });
   if (!FHandle) throw Exception(QStringLiteral("Cannot create the window of a tray icon"));
-  tnd.Wnd = FHandle.get();
-  tnd.uID = TrayIconID;
-  tnd.uCallbackMessage = TrayCallbackMessage;
+  FNotifyTemplate.Wnd = FHandle.get();
+  FNotifyTemplate.uID = TrayIconID;
+  FNotifyTemplate.uCallbackMessage = TrayCallbackMessage;
 
   FAnimation = std::make_unique<TQvTrayIconAnimation>(*this, *FTimerManager);
 
@@ -64,12 +64,12 @@ TQvTrayIcon95::TQvTrayIcon95(QObject* owner) : IQvTrayIcon(owner) {
 TQvTrayIcon95::~TQvTrayIcon95() {
   FTimerManager->SetEnabled(false);
   HideIcon();  // stops the animation while its timer item still exists
-  delete FTimerManager;
+  FTimerManager.reset();
   FIcon = QIcon();
   FDisabledIcon = QIcon();
   FCurrentIcon = QIcon();
   FHandle.reset();  // drops the posted events not yet delivered
-  delete MessageWindow;
+  FMsgWindow.reset();
   FAnimation.reset();
 }
 
@@ -110,7 +110,7 @@ void TQvTrayIcon95::ShowIcon() {
   if (FActive) return;
   LoadCurrentIcon();  // not active yet: nothing is sent
   FActive = true;
-  tnd.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  FNotifyTemplate.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   NotifyShell(NIM_ADD);
   if (FState == tsAnimated) FAnimation->StartAnimation();
 }
@@ -123,13 +123,13 @@ void TQvTrayIcon95::HideIcon() {
 }
 
 void TQvTrayIcon95::Refresh() {
-  tnd.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  FNotifyTemplate.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   NotifyShell(NIM_MODIFY);
 }
 
 void TQvTrayIcon95::NotifyShell(TNotifyIconMessage message) {
   if (FLoading) return;
-  TNotifyIconData record = tnd;
+  TNotifyIconData record = FNotifyTemplate;
   record.hIcon = FCurrentIcon;
   record.PopupMenu = HostMenu();
   // A refused call leaves the icon's own state as it is.
@@ -150,8 +150,8 @@ void TQvTrayIcon95::SetShowHint(bool value) {
 // The notification area hears of the tip only when the tip it shows really changes.
 void TQvTrayIcon95::UpdateTip() {
   const QString tip = FShowHint ? NotifyTip(FHint) : QString();
-  if (tip == tnd.szTip) return;
-  tnd.szTip = tip;
+  if (tip == FNotifyTemplate.szTip) return;
+  FNotifyTemplate.szTip = tip;
   if (FActive) Refresh();
 }
 
@@ -253,7 +253,7 @@ void TQvTrayIcon95::ShowPopupAtCursor() {
   QCoreApplication::processEvents();
   if (!FPopupMenu) return;  // removed by one of those events
   QMenu& menu = *FPopupMenu;
-  const QPoint cursor = MessageWindow->ptMousePosition;
+  const QPoint cursor = FMsgWindow->MousePosition();
   // Qt runs the chosen command before exec returns. The foreground is settled as the menu
   // hides, so that the command comes after it, and a form the command shows keeps the focus.
   bool settled = false;
@@ -273,6 +273,6 @@ bool TQvTrayIcon95::ShouldDoMouseEnterOrMouseExit() {
 }
 
 bool TQvTrayIcon95::ShouldDoMouseMove() {
-  return FOnMouseMove && !MessageWindow->WaitForClickEventTimer->Enabled() &&
-         MessageWindow->AlreadyFiredMouseEnterEvent;
+  return FOnMouseMove && !FMsgWindow->WaitingForDoubleClick() &&
+         FMsgWindow->AlreadyFiredMouseEnterEvent();
 }

@@ -41,20 +41,20 @@ using TQvTrayIconStateChangingEvent = TEvent<TQvTrayIconState& /*NewState*/>;
 // The icon's number in the notification area.
 constexpr uint32_t TrayIconID = 42;
 
-// Raises an event when its form closes, before the form's own close handler runs. Owned by the
+// Raises an event when its form closes, before the form's own close handler runs. Belongs to the
 // form; installed for the form's whole life.
-class TQvNotifyOnFormClose : public QObject {
+class TQvNotifyOnFormClose final : public QObject {
  public:
-  explicit TQvNotifyOnFormClose(QObject* owner) : QObject(owner) {}
+  // Watches the form. A form keeps the first watch installed on it: when it has one already,
+  // nothing is installed and Event is not registered.
+  static void AddCloseEvent(QWidget* form, TNotifyEvent event);
 
-  // A form keeps the first watch installed on it: a later one deletes itself here, and its Event
-  // is not registered.
-  void AddCloseEvent(QWidget* form, TNotifyEvent event);
+ private:
+  TQvNotifyOnFormClose(QWidget* form, TNotifyEvent event);
   // The form's close handler while watched.
   void DoFormOnClose(QObject* sender, TCloseAction& action);
 
- private:
-  QWidget* FForm = nullptr;
+  QWidget* FForm;
   TCloseEvent FOldOnClose;
   TNotifyEvent FOnFormClose;
 };
@@ -119,69 +119,74 @@ class TQvTrayIcon95 : public IQvTrayIcon {
   void HideIcon() override;
   // Hands the current picture and tip to the notification area again.
   void Refresh();
-  // One call of the notification area with the current picture and tip; none while loading.
-  void NotifyShell(TNotifyIconMessage message);
 
-  // Derives the picture on show from State, and re-sends it when it changed while shown.
-  void LoadCurrentIcon();
-  // Loads frame Index of the animation; a frame file that cannot be opened leaves the picture.
-  void LoadAnimationIcon(int index);
-  const QIcon& CurrentIcon() const { return FCurrentIcon; }
+  // Hiding and showing the whole application (QvTrayIconHiding.cpp). The application window
+  // carries the program's task-bar entries; parking it takes them away (WindowOperations.h).
 
+  // Shows the application later, from the icon's window.
+  virtual void ShowApplication();
+  // With toCloseFormsOnHideApp at once, closing the visible forms; otherwise later, minimizing.
+  virtual void HideApplication();
+  // Nests the freezing of the screen; the count is shared by all tray icons.
+  virtual void LockScreenUpdates(bool lock);
+  // Hides the main form, closes any other, and keeps the task-bar entries away if they were.
+  // Throws EInvalidOperation for no form.
+  void CloseForm(QWidget* form);
+  bool ApplicationIsHidden();
+  // Watches the form's closing (one watch per form); false for no form.
+  bool NotifyOnFormClose(QWidget* form);
+
+ private:
+  friend class TQvTrayIconAnimation;  // steps the frames through LoadCurrentIcon
+
+  // The message window's view of the icon (IQvTrayIcon).
   void FireEvent(TNotifyEvent event) override;
   void PostEvent(TNotifyEvent event) override;
-  // Runs the event later, from the icon's window, with the given Sender. One slot: a later post
-  // replaces an earlier one that has not run yet.
-  void PostEventFromObject(TNotifyEvent event, QObject* sender);
   TQvPostedEventSlot& PostedEventSlot() override { return FPostedEvent; }
-
   bool ShouldDisplayPopup() override;
   void ShowPopupAtCursor() override;
   bool ShouldDoMouseEnterOrMouseExit() override;
   bool ShouldDoMouseMove() override;
   TQvTimerManager& TimerManager() override { return *FTimerManager; }
 
-  // Hiding and showing the whole application (QvTrayIconHiding.cpp). The application window
-  // carries the program's task-bar entries; parking it takes them away (WindowOperations.h).
+  // One call of the notification area with the current picture and tip; none while loading.
+  void NotifyShell(TNotifyIconMessage message);
+  void UpdateTip();
+  QMenu* HostMenu();
+  void ConnectSession();
+  // Derives the picture on show from State, and re-sends it when it changed while shown.
+  void LoadCurrentIcon();
+  // Loads frame Index of the animation; a frame file that cannot be opened leaves the picture.
+  void LoadAnimationIcon(int index);
+  // Runs the event later, from the icon's window, with the given Sender. One slot: a later post
+  // replaces an earlier one that has not run yet.
+  void PostEventFromObject(TNotifyEvent event, QObject* sender);
+
+  // The steps of the application hiding.
 
   // The application object's minimize and restore notifications, taken over at construction.
   void ApplicationMinimize(QObject* sender);
   void ApplicationRestore(QObject* sender);
-  // Shows the application later, from the icon's window.
-  virtual void ShowApplication();
   void DoShowApplication(QObject* sender);
-  // With toCloseFormsOnHideApp at once, closing the visible forms; otherwise later, minimizing.
-  virtual void HideApplication();
   void DoHideApplication(QObject* sender);
-  // Hides the main form, closes any other, and keeps the task-bar entries away if they were.
-  // Throws EInvalidOperation for no form.
-  void CloseForm(QWidget* form);
   void DoHideAppTaskBarIcon(QObject* sender);
-  // Nests the freezing of the screen; the count is shared by all tray icons.
-  virtual void LockScreenUpdates(bool lock);
   // Freezing and parking, and the undoing of both (hiding the application window).
   void LockTaskBarUpdates(bool lock);
-  bool ApplicationIsHidden();
-  // Watches the form's closing (one watch per form); false for no form.
-  bool NotifyOnFormClose(QWidget* form);
   void FormOnCloseNotification(QObject* sender);
   // Gives the foreground to the desktop, unless the application is hidden from the task bar
   // while one of its forms is on the screen.
   void RefreshTaskList();
 
- private:
-  void UpdateTip();
-  QMenu* HostMenu();
-  void ConnectSession();
-
-  TQvTimerManager* FTimerManager = nullptr;       // owned
-  TQvTrayIconMsgWindow* MessageWindow = nullptr;  // owned
-  std::unique_ptr<::MessageWindow> FHandle;       // the icon's hidden window
-  TNotifyIconData tnd;                            // the record's template; hIcon is not used
+  // Released in the destructor in this order: the timer manager, the hidden window, the message
+  // window, the animation.
+  std::unique_ptr<TQvTimerManager> FTimerManager;
+  std::unique_ptr<TQvTrayIconMsgWindow> FMsgWindow;
+  std::unique_ptr<MessageWindow> FHandle;  // the icon's hidden window
+  std::unique_ptr<TQvTrayIconAnimation> FAnimation;
+  TNotifyIconData FNotifyTemplate;  // what every notification carries but the picture
   QIcon FCurrentIcon;
   QIcon FIcon;
   QIcon FDisabledIcon;
-  std::unique_ptr<TQvTrayIconAnimation> FAnimation;
   TQvPostedEventSlot FPostedEvent;
   bool FLoading = false;
   bool FSessionEnding = false;

@@ -21,15 +21,13 @@ namespace {
 class TestTrayIcon final : public IQvTrayIcon {
  public:
   TestTrayIcon() {
-    manager_ = new TQvTimerManager(this);
     manager_->SetEnabled(true);
-    msgWindow = new TQvTrayIconMsgWindow(*this);
+    msgWindow = std::make_unique<TQvTrayIconMsgWindow>(*this);
     window_ = MessageWindows::Get().Create([this](TMessage& m) { msgWindow->TrayIconCallback(m); });
   }
   ~TestTrayIcon() override {
     manager_->SetEnabled(false);
     window_.reset();
-    delete manager_;
   }
 
   intptr_t Send(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
@@ -51,11 +49,11 @@ class TestTrayIcon final : public IQvTrayIcon {
   }
   TQvPostedEventSlot& PostedEventSlot() override { return posted; }
   bool ShouldDisplayPopup() override { return popup; }
-  void ShowPopupAtCursor() override { onPopup(msgWindow->ptMousePosition); }
+  void ShowPopupAtCursor() override { onPopup(msgWindow->MousePosition()); }
   bool ShouldDoMouseEnterOrMouseExit() override { return onMouseEnter || onMouseExit; }
   bool ShouldDoMouseMove() override {
-    return onMouseMove && !msgWindow->WaitForClickEventTimer->Enabled() &&
-           msgWindow->AlreadyFiredMouseEnterEvent;
+    return onMouseMove && !msgWindow->WaitingForDoubleClick() &&
+           msgWindow->AlreadyFiredMouseEnterEvent();
   }
   void HideIcon() override { ++hideIconCalls; }
 
@@ -65,10 +63,10 @@ class TestTrayIcon final : public IQvTrayIcon {
   bool popup = false;  // AutoPopup on and a PopupMenu set
   int hideIconCalls = 0;
   TQvPostedEventSlot posted;
-  TQvTrayIconMsgWindow* msgWindow;
+  std::unique_ptr<TQvTrayIconMsgWindow> msgWindow;
 
  private:
-  TQvTimerManager* manager_;
+  std::unique_ptr<TQvTimerManager> manager_ = std::make_unique<TQvTimerManager>();
   std::unique_ptr<MessageWindow> window_;
 };
 
@@ -274,7 +272,7 @@ TEST_F(MsgWindowTest, ACursorThatDriftsMoreThanTwoPixelsHasLeftTheIcon) {
     std::vector<std::string> expected{"enter(100,100)@0"};
     if (d.leaves) expected.push_back("exit(100,100)@70");  // the last position over the icon
     EXPECT_EQ(log, expected);
-    EXPECT_EQ(icon->msgWindow->MouseMoveTimer->Enabled(), !d.leaves);  // polling ends with it
+    EXPECT_EQ(icon->msgWindow->TrackingMouseMovement(), !d.leaves);  // polling ends with it
   }
 }
 

@@ -153,11 +153,11 @@ TEST_F(TrayAnimationTest, ChangingTheIntervalRestartsOnlyARunningAnimation) {
   WriteFrames();
   TQvTrayIconAnimation& animation = icon->Animation();
   animation.SetInterval(120);  // stopped: stored only
-  EXPECT_FALSE(animation.AnimationTimer->Enabled());
+  EXPECT_FALSE(animation.AnimationTimer()->Enabled());
   EXPECT_TRUE(shownAtOnAnimation.empty());
 
   icon->SetState(tsAnimated);
-  EXPECT_EQ(animation.AnimationTimer->Interval(), 120);
+  EXPECT_EQ(animation.AnimationTimer()->Interval(), 120);
   Steps(1);  // not yet due at 100 ms
   EXPECT_EQ(area.LastColour(), QColor(Qt::green));
   clock.Advance(20);
@@ -169,7 +169,7 @@ TEST_F(TrayAnimationTest, ChangingTheIntervalRestartsOnlyARunningAnimation) {
 
   animation.SetInterval(200);  // running: back to frame 0 at once, then every 200 ms
   EXPECT_EQ(area.LastColour(), QColor(Qt::green));
-  EXPECT_EQ(animation.AnimationTimer->Interval(), 200);
+  EXPECT_EQ(animation.AnimationTimer()->Interval(), 200);
   clock.Advance(299);  // the shared timer ticks every 150 ms: 200 ms have passed at 300
   EXPECT_EQ(area.LastColour(), QColor(Qt::green));
   clock.Advance(1);
@@ -194,7 +194,7 @@ TEST_F(TrayAnimationTest, LeavingTheAnimatedStateStopsTheCycleWhereItIs) {
       icon->SetState(tsEnabled);
     else
       icon->SetActive(false);
-    EXPECT_FALSE(icon->Animation().AnimationTimer->Enabled());
+    EXPECT_FALSE(icon->Animation().AnimationTimer()->Enabled());
     EXPECT_EQ(icon->Animation().IconIndex(), 2);
     icon->Animation().SetIcons(FrameNames());  // stopped: the index stays too
     EXPECT_EQ(icon->Animation().IconIndex(), 2);

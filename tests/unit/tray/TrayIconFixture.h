@@ -32,6 +32,9 @@ class TrayIconFixture : public testing::Test {
     icon->SetDisabledIcon(gray);
     icon->SetActive(true);
   }
+  // The icon as its message window sees it: the posted-event slot, the timer manager and the
+  // queries that decode a press.
+  IQvTrayIcon& MsgWindowView() { return *icon; }
   TNotifyEvent Count(int& counter) {
     return TNotifyEvent([&counter](QObject*) { ++counter; });
   }

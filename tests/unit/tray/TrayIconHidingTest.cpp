@@ -206,7 +206,7 @@ TEST_F(TrayIconHidingTest, ShowingWithoutTaskBarIconWatchesTheMainFormOnce) {
   form.close();
   EXPECT_EQ(desktop.calls, QStringList({"freeze screen", "park application",
                                         "show application hide", "release screen", "hide main"}));
-  EXPECT_EQ(icon->PostedEventSlot().PostedEventSender, &form);
+  EXPECT_EQ(MsgWindowView().PostedEventSlot().PostedEventSender, &form);
 }
 
 TEST_F(TrayIconHidingTest, ShowingWithoutMainFormOnlyParksAndUnparks) {
@@ -217,6 +217,7 @@ TEST_F(TrayIconHidingTest, ShowingWithoutMainFormOnlyParksAndUnparks) {
                                         "unpark application", "release screen"}));
 }
 
+// Each operation is reached the way the program reaches it; a posted one fails silently.
 TEST_F(TrayIconHidingTest, TheScreenIsReleasedAlsoWhenAStepFails) {
   struct Case {
     const char* operation;
@@ -226,20 +227,38 @@ TEST_F(TrayIconHidingTest, TheScreenIsReleasedAlsoWhenAStepFails) {
     int posts;
   } cases[] = {
       {"DoShowApplication", false, "show application normal",
-       [&] { icon->DoShowApplication(icon); }, 0},
-      {"CloseForm", true, "show application hide", [&] { icon->CloseForm(&first); }, 1},
+       [&] {
+         icon->ShowApplication();
+         EXPECT_EQ(windows.DeliverPosted(), 1);
+       },
+       0},
+      {"CloseForm", true, "show application hide",
+       [&] { EXPECT_THROW(icon->CloseForm(&first), Exception); }, 1},
       {"DoHideAppTaskBarIcon", false, "show application hide",
-       [&] { icon->DoHideAppTaskBarIcon(icon); }, 0},
+       [&] {
+         icon->CloseForm(&form);  // posts it
+         desktop.calls.clear();
+         EXPECT_EQ(windows.DeliverPosted(), 1);
+       },
+       0},
       {"FormOnCloseNotification", true, "park application",
-       [&] { icon->FormOnCloseNotification(&first); }, 1},
+       [&] {
+         icon->NotifyOnFormClose(&first);
+         EXPECT_FALSE(first.close());  // a failing close handler keeps the form
+         EXPECT_EQ(errors.shown.size(), 1);
+       },
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.operation);
     Restart();
     desktop.applicationShown = !c.applicationHidden;
     desktop.failAt = c.failAt;
-    EXPECT_THROW(c.run(), Exception);
-    EXPECT_EQ(desktop.calls.last(), "release screen");
+    c.run();
+    // The step that failed is followed by nothing but the release.
+    ASSERT_TRUE(desktop.calls.contains(c.failAt));
+    EXPECT_EQ(desktop.calls.mid(desktop.calls.indexOf(c.failAt) + 1),
+              QStringList{"release screen"});
     EXPECT_FALSE(desktop.screenFrozen);
     EXPECT_EQ(windows.PendingCount(), c.posts);
     // The count is back at zero: the next lock freezes the screen again.
@@ -283,28 +302,36 @@ TEST_F(TrayIconHidingTest, ClosingAFormKeepsTheTaskBarEntriesAwayIfTheyWere) {
         "release screen"},
        {"first"},
        true},
-      {"FormOnCloseNotification",
+      {"a watched form closes",
        true,
        &first,
-       {"freeze screen", "park application", "show application hide", "release screen"},
-       {},
+       {"freeze screen", "park application", "show application hide", "release screen",
+        "hide first"},
+       {"first"},
        true},
-      {"FormOnCloseNotification", false, &first, {"freeze screen", "release screen"}, {}, false},
+      {"a watched form closes",
+       false,
+       &first,
+       {"freeze screen", "release screen", "hide first"},
+       {"first"},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.operation << ' ' << c.form->objectName().toStdString()
                                     << (c.applicationHidden ? " hidden" : " shown"));
     Restart();
     desktop.applicationShown = !c.applicationHidden;
-    if (QString(c.operation) == "CloseForm")
+    if (QString(c.operation) == "CloseForm") {
       icon->CloseForm(c.form);
-    else
-      icon->FormOnCloseNotification(c.form);
+    } else {
+      icon->NotifyOnFormClose(c.form);
+      c.form->close();
+    }
     EXPECT_EQ(desktop.calls, c.calls);
     EXPECT_EQ(events.closed, c.closed);
     EXPECT_EQ(windows.PendingCount(), c.posts ? 1 : 0);
     if (c.posts) {
-      EXPECT_EQ(icon->PostedEventSlot().PostedEventSender, c.form);
+      EXPECT_EQ(MsgWindowView().PostedEventSlot().PostedEventSender, c.form);
     }
   }
 }
@@ -342,10 +369,8 @@ TEST_F(TrayIconHidingTest, AFormIsWatchedOnceAndTheWatchRunsBeforeItsCloseHandle
 TEST_F(TrayIconHidingTest, AWatchKeepsTheFirstEventAndTheCloseHandlersAction) {
   int firstEvent = 0, secondEvent = 0;
   SetFormCloseHandler(&first, TCloseEvent([](QObject*, TCloseAction& action) { action = caNone; }));
-  auto* watch = new TQvNotifyOnFormClose(&first);
-  watch->AddCloseEvent(&first, Count(firstEvent));
-  auto* later = new TQvNotifyOnFormClose(&first);
-  later->AddCloseEvent(&first, Count(secondEvent));  // deletes itself
+  TQvNotifyOnFormClose::AddCloseEvent(&first, Count(firstEvent));
+  TQvNotifyOnFormClose::AddCloseEvent(&first, Count(secondEvent));  // not installed
 
   EXPECT_FALSE(first.close());
   EXPECT_EQ(firstEvent, 1);
@@ -353,7 +378,16 @@ TEST_F(TrayIconHidingTest, AWatchKeepsTheFirstEventAndTheCloseHandlersAction) {
   EXPECT_TRUE(first.isVisible());  // the handler's caNone holds
 }
 
+// As the pop-up menu closes.
 TEST_F(TrayIconHidingTest, TheForegroundGoesToTheDesktopUnlessAHiddenApplicationShowsAForm) {
+  QMenu menu(&form);
+  menu.addAction("Start");
+  QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&] {
+    QMetaObject::invokeMethod(
+        &menu, [&] { menu.close(); }, Qt::QueuedConnection);
+  });
+  icon->SetAutoPopup(true);
+  icon->SetPopupMenu(&menu);
   struct Case {
     bool applicationShown, applicationMinimized, aFormVisible, toDesktop;
   } cases[] = {
@@ -371,8 +405,9 @@ TEST_F(TrayIconHidingTest, TheForegroundGoesToTheDesktopUnlessAHiddenApplication
     desktop.applicationShown = c.applicationShown;
     desktop.applicationMinimized = c.applicationMinimized;
     desktop.calls.clear();
-    icon->RefreshTaskList();
-    EXPECT_EQ(desktop.calls, c.toDesktop ? QStringList{"front desktop"} : QStringList());
+    area.SendMouse(WM_RBUTTONDOWN);
+    EXPECT_EQ(desktop.calls, QStringList{"front application"} +
+                                 (c.toDesktop ? QStringList{"front desktop"} : QStringList()));
   }
 }
 

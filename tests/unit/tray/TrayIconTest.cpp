@@ -59,11 +59,11 @@ TEST_F(TrayIconTest, StartsOutOfTheAreaWithItsDefaults) {
   EXPECT_EQ(icon->Animation().Interval(), 1000);
   EXPECT_EQ(icon->Animation().Options(), aoIconsAreFiles);
   // The message window's double-click wait and tracking come first, then the animation.
-  TQvTimerManager& manager = icon->TimerManager();
+  TQvTimerManager& manager = MsgWindowView().TimerManager();
   ASSERT_EQ(manager.TimerCount(), 3);
   EXPECT_EQ(manager.Timers(0)->Interval(), 400);
   EXPECT_EQ(manager.Timers(1)->Interval(), 70);
-  EXPECT_EQ(manager.Timers(2), icon->Animation().AnimationTimer);
+  EXPECT_EQ(manager.Timers(2), icon->Animation().AnimationTimer());
   EXPECT_TRUE(manager.Enabled());
 }
 
@@ -190,7 +190,7 @@ TEST_F(TrayIconTest, StateAssignedWhileHiddenIsStoredAndShownLater) {
     ASSERT_GT(area.calls.size(), callsBefore);
     EXPECT_EQ(area.calls[callsBefore].message, NIM_ADD);
     EXPECT_EQ(area.LastColour(), c.shown);
-    EXPECT_EQ(fresh->Animation().AnimationTimer->Enabled(), c.animating);
+    EXPECT_EQ(fresh->Animation().AnimationTimer()->Enabled(), c.animating);
     delete fresh;
   }
 }
@@ -237,7 +237,7 @@ TEST_F(TrayIconTest, AHandlerMayVetoOrRedirectTheChange) {
     fresh->SetState(c.to);
     EXPECT_EQ(fresh->State(), c.result);
     EXPECT_EQ(animationSteps, c.animationSteps);
-    EXPECT_EQ(fresh->Animation().AnimationTimer->Enabled(), c.result == tsAnimated);
+    EXPECT_EQ(fresh->Animation().AnimationTimer()->Enabled(), c.result == tsAnimated);
     if (c.result == c.from) {
       EXPECT_EQ(area.calls.size(), callsBefore);  // not even the picture is sent again
     }
@@ -253,7 +253,7 @@ TEST_F(TrayIconTest, AHandlerThatHidesTheIconKeepsTheAnimationFromStarting) {
   icon->SetState(tsAnimated);
   EXPECT_EQ(icon->State(), tsAnimated);
   EXPECT_FALSE(icon->Active());
-  EXPECT_FALSE(icon->Animation().AnimationTimer->Enabled());
+  EXPECT_FALSE(icon->Animation().AnimationTimer()->Enabled());
   EXPECT_EQ(area.Last().message, NIM_DELETE);
 }
 
@@ -311,21 +311,23 @@ TEST_F(TrayIconTest, OnlyTheLastOfTwoPostedEventsRunsOnce) {
   auto record = [&](int which) {
     return TNotifyEvent([&ran, which](QObject* sender) { ran.emplace_back(which, sender); });
   };
-  icon->PostEvent(record(1));
-  icon->PostEventFromObject(record(2), &form);
-  EXPECT_TRUE(ran.empty());  // later, from the message loop
+  IQvTrayIcon& view = MsgWindowView();
+  view.PostEvent(record(1));
+  view.PostEvent(record(2));
+  view.PostedEventSlot().PostedEventSender = &form;  // as a post from the form leaves it
+  EXPECT_TRUE(ran.empty());                          // later, from the message loop
   EXPECT_EQ(windows.DeliverPosted(), 2);
   ASSERT_EQ(ran.size(), 1u);
   EXPECT_EQ(ran[0], std::make_pair(2, static_cast<QObject*>(&form)));
 
-  icon->PostEvent(record(3));
+  view.PostEvent(record(3));
   windows.DeliverPosted();
   EXPECT_EQ(ran.back(), std::make_pair(3, static_cast<QObject*>(icon)));
 }
 
 TEST_F(TrayIconTest, APostedEventDiesWithTheIcon) {
   int ran = 0;
-  icon->PostEvent(Count(ran));
+  MsgWindowView().PostEvent(Count(ran));
   delete icon;
   windows.DeliverPosted();
   EXPECT_EQ(ran, 0);
@@ -364,7 +366,7 @@ TEST_F(TrayIconTest, ARightPressOpensThePopupRightAlignedAtTheCursor) {
 
   delete menu;  // forgotten: a right press is a click again
   EXPECT_EQ(icon->PopupMenu(), nullptr);
-  EXPECT_FALSE(icon->ShouldDisplayPopup());
+  EXPECT_FALSE(MsgWindowView().ShouldDisplayPopup());
   area.SendMouse(WM_RBUTTONDOWN);
   windows.DeliverPosted();
   EXPECT_EQ(clicks, 1);
