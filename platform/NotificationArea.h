@@ -23,7 +23,9 @@
 #include "Service.h"
 
 #include <QIcon>
+#include <QList>
 #include <QMenu>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -76,5 +78,8 @@ class NotificationArea : public Service<NotificationArea> {
   // Adds, modifies or deletes the icon named by the record's Wnd and uID; false when the call
   // was refused (an add of an icon that is there, a modify or delete of one that is not).
   virtual bool NotifyIcon(TNotifyIconMessage message, const TNotifyIconData& data) = 0;
+  // The sizes, in device pixels, at which the icons' pictures are shown now: a caller that
+  // decodes a picture for every change need decode only these.
+  virtual QList<QSize> PictureSizes() const = 0;
   static NotificationArea& Default();
 };

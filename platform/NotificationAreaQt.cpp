@@ -3,6 +3,7 @@
 
 #include "ErrorReport.h"
 #include "PeriodicTimer.h"
+#include "ReadyPictures.h"
 #include "TrayReports.h"
 
 #include <QApplication>
@@ -19,9 +20,11 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 // Xlib's macros (None, Bool, Status...) clash with Qt's names: include it after Qt.
@@ -123,30 +126,31 @@ class TrayArrival final : public QObject {
   QElapsedTimer xembedAlone_;
 };
 
-constexpr int SmallestTraySize = 16;
-constexpr int LargestTraySize = 64;
 // What trays ask for, from the classic 16 px to HiDPI panels.
 constexpr int TraySizes[] = {16, 22, 24, 32, 48, 64};
 
-// Every size the picture offers within what trays use, so a HiDPI tray never scales up a small
-// one; a picture with none of those sizes is rendered at the usual ones. A null picture becomes
-// a transparent one: Qt refuses to show a tray icon without a picture.
-QIcon TrayPicture(const QIcon& picture) {
-  QIcon tray;
-  if (picture.isNull()) {
-    for (int size : TraySizes) {
-      QPixmap empty(size, size);
-      empty.fill(Qt::transparent);
-      tray.addPixmap(empty);
+QList<QSize> UsualTraySizes() {
+  QList<QSize> sizes;
+  for (int size : TraySizes) sizes << QSize(size, size);
+  return sizes;
+}
+
+// The picture at each of the sizes, never scaled up; a null picture becomes a transparent one,
+// since Qt refuses to show a tray icon without a picture. The tray gets pictures that stay out of
+// Qt's pixmap cache: an animation hands over a new picture at every step.
+QIcon TrayPicture(const QIcon& picture, const QList<QSize>& sizes) {
+  QList<QPixmap> pictures;
+  for (const QSize& size : sizes) {
+    QPixmap shown = picture.pixmap(size, 1.0);
+    if (shown.isNull()) {
+      shown = QPixmap(size);
+      shown.fill(Qt::transparent);
     }
-    return tray;
+    if (std::none_of(pictures.cbegin(), pictures.cend(),
+                     [&](const QPixmap& held) { return held.size() == shown.size(); }))
+      pictures << shown;
   }
-  for (const QSize& size : picture.availableSizes())
-    if (size.width() >= SmallestTraySize && size.width() <= LargestTraySize)
-      tray.addPixmap(picture.pixmap(size));
-  if (tray.isNull())
-    for (int size : TraySizes) tray.addPixmap(picture.pixmap(size));
-  return tray;
+  return ReadyPicturesIcon(pictures);
 }
 
 // Where the user clicked, when the pointer cannot say: a tray drawn by another display server
@@ -173,10 +177,11 @@ class TrayEntry final : public QObject {
   void Apply(const TNotifyIconData& data) {
     if (data.uFlags & NIF_MESSAGE) callbackMessage_ = data.uCallbackMessage;
     if (data.uFlags & NIF_ICON) {
-      picture_ = TrayPicture(data.hIcon);
+      picture_ = TrayPicture(data.hIcon, PictureSizes());
       if (tray_) tray_->setIcon(picture_);
     }
-    if (data.uFlags & NIF_TIP) {
+    // Every change of the picture comes with the tip, mostly the same.
+    if (data.uFlags & NIF_TIP && NotifyTip(data.szTip) != tip_) {
       tip_ = NotifyTip(data.szTip);
       if (tray_) tray_->setToolTip(tip_);
     }
@@ -187,12 +192,31 @@ class TrayEntry final : public QObject {
   // Shows the icon in the tray Qt has chosen; nothing while there is none.
   void Place(TrayKind kind) {
     kind_ = kind;
+    dockedAskedAt_.reset();
     if (kind_ == TrayKind::Undecided) return;
     tray_ = std::make_unique<QSystemTrayIcon>(picture_);
     tray_->setToolTip(tip_);
     connect(tray_.get(), &QSystemTrayIcon::activated, this, &TrayEntry::Report);
     if (kind_ == TrayKind::StatusNotifierItem && source_) tray_->setContextMenu(ExportedMenu());
     tray_->show();
+  }
+
+  // An XEmbed tray shows the picture at the size of the docked icon, in the screen's pixels; an
+  // icon not placed or not docked yet, and a StatusNotifierItem host (which takes several and
+  // chooses by the panel's size and scale), get the usual ones.
+  QList<QSize> PictureSizes() {
+    if (kind_ != TrayKind::XEmbed || !tray_) return UsualTraySizes();
+    // Asking the tray is a round trip to the X server, and an animation changes pictures ten
+    // times a second: a docked icon's size is asked at most once a second.
+    const uint32_t now = TimerSystem::Get().TickCount();
+    if (!dockedAskedAt_ || now - *dockedAskedAt_ >= DockedSizeLife) {
+      const QRect docked = tray_->geometry();
+      // Square pictures, at the largest square the icon's window holds (trayer's are taller).
+      dockedSide_ = std::min(docked.width(), docked.height());
+      dockedAskedAt_ = now;
+    }
+    if (dockedSide_ <= 0) return UsualTraySizes();
+    return {QSize(dockedSide_, dockedSide_) * qApp->devicePixelRatio()};
   }
 
  private:
@@ -259,7 +283,10 @@ class TrayEntry final : public QObject {
     exported_->addActions(actions);
   }
 
+  static constexpr uint32_t DockedSizeLife = 1000;  // ms
   TrayKind kind_ = TrayKind::Undecided;
+  int dockedSide_ = 0;
+  std::optional<uint32_t> dockedAskedAt_;
   MessageWindow* window_;
   uint32_t id_;
   std::optional<uint32_t> callbackMessage_;
@@ -297,6 +324,15 @@ class QtNotificationArea final : public NotificationArea {
         return true;
     }
     return false;
+  }
+
+  // Those of the icons shown, or the usual ones while none is.
+  QList<QSize> PictureSizes() const override {
+    QList<QSize> sizes;
+    for (const auto& [key, entry] : entries_)
+      for (const QSize& size : entry->PictureSizes())
+        if (!sizes.contains(size)) sizes << size;
+    return sizes.isEmpty() ? UsualTraySizes() : sizes;
   }
 
  private:

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "QvIconFiles.h"
 #include "Qvtray95.h"
+#include "ReadyPictures.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -69,15 +70,16 @@ void TQvTrayIcon95::LoadAnimationIcon(int index) {
 
 namespace {
 
-// Every picture the reader finds, as one icon; a null icon when it finds none.
+// Every picture the reader finds, as one icon; a null icon when it finds none. The icon keeps
+// its pictures out of Qt's pixmap cache: a frame is read anew at every step.
 QIcon ReadIcon(QImageReader& reader) {
-  QIcon icon;
+  QList<QPixmap> pictures;
   do {
     const QImage image = reader.read();
     if (image.isNull()) break;
-    icon.addPixmap(QPixmap::fromImage(image));
+    pictures << QPixmap::fromImage(image);
   } while (reader.jumpToNextImage());
-  return icon;
+  return pictures.isEmpty() ? QIcon() : ReadyPicturesIcon(pictures);
 }
 
 }  // namespace

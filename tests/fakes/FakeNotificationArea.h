@@ -22,6 +22,7 @@ class FakeNotificationArea final : public NotificationArea {
   ~FakeNotificationArea() override { NotificationArea::Override(nullptr); }
 
   bool NotifyIcon(TNotifyIconMessage message, const TNotifyIconData& data) override;
+  QList<QSize> PictureSizes() const override { return pictureSizes; }
 
   int Count(TNotifyIconMessage message) const;
   const Call& Last() const { return calls.back(); }
@@ -32,4 +33,5 @@ class FakeNotificationArea final : public NotificationArea {
 
   std::vector<Call> calls;
   std::set<std::pair<const MessageWindow*, uint32_t>> shown;
+  QList<QSize> pictureSizes{QSize(16, 16)};
 };

@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The tray core on the real platform: Qt's timer and the monotonic tick counter under the event
-// loop, the program's hidden window, and (on X11) the key and button state the server reports.
+// loop, the program's hidden window, (on X11) the key and button state the server reports, and
+// animation frames handed to the real notification area.
+#include "MessageWindow.h"
+#include "NotificationArea.h"
 #include "QvTimerManager.h"
+#include "QvTrayIconAnimation.h"
 #include "QvWindowUtilities.h"
 #include "Qvappwnd.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QPixmapCache>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -73,4 +79,35 @@ TEST(RealShiftState, ReadsTheKeysAndButtonsHeldDownOnTheXServer) {
   ASSERT_TRUE(Xdotool({"mouseup", "3", "keyup", "ctrl"}));
   EXPECT_EQ(held.toInt(), (ssCtrl | ssRight).toInt());
   EXPECT_EQ(QvShiftState().toInt(), TShiftState().toInt());
+}
+
+// Animating for weeks must cost no more memory than animating for a minute: each frame, read
+// anew from its file, is handed to the real notification area, and nothing of it may stay in
+// Qt's pixmap cache. The cache is kept far smaller than the frames would fill, so a picture put
+// there before them is pushed out as soon as any frame leaves its pictures behind.
+TEST(RealNotificationArea, AnimationFramesLeaveNothingInThePixmapCache) {
+  const int cacheLimitKiB = QPixmapCache::cacheLimit();
+  QPixmapCache::setCacheLimit(256);
+  QPixmap before(32, 32);
+  before.fill(Qt::magenta);
+  const QPixmapCache::Key beforeKey = QPixmapCache::insert(before);
+
+  const std::unique_ptr<MessageWindow> window = MessageWindows::Default().Create([](TMessage&) {});
+  ASSERT_NE(window, nullptr);
+  TNotifyIconData record;
+  record.Wnd = window.get();
+  record.uFlags = NIF_ICON;
+  ASSERT_TRUE(NotificationArea::Default().NotifyIcon(NIM_ADD, record));
+  const QDir frames(QStringLiteral(FRAMES_DIR));
+  for (int step = 0; step < 200; ++step) {
+    record.hIcon =
+        QvLoadIconFile(frames.filePath(QStringLiteral("Smiley%1.ico").arg(step % 4 + 1)));
+    ASSERT_TRUE(NotificationArea::Default().NotifyIcon(NIM_MODIFY, record));
+    QCoreApplication::processEvents();  // the tray repaints its icon
+  }
+  QPixmap found;
+  const bool kept = QPixmapCache::find(beforeKey, &found);
+  NotificationArea::Default().NotifyIcon(NIM_DELETE, record);
+  QPixmapCache::setCacheLimit(cacheLimitKiB);
+  EXPECT_TRUE(kept) << "200 frames left their pictures in the pixmap cache";
 }
