@@ -2,6 +2,7 @@
 #include "QvTrayIconAnimation.h"
 
 #include "Exceptions.h"
+#include "NotificationArea.h"
 #include "QvIconFiles.h"
 #include "Qvtray95.h"
 #include "ReadyPictures.h"
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
+
+#include <algorithm>
 
 TQvTrayIconAnimation::TQvTrayIconAnimation(TQvTrayIcon95& trayIcon, TQvTimerManager& timerManager)
     : FAnimationTimer(timerManager.AddTimer(
@@ -60,9 +63,12 @@ void TQvTrayIcon95::LoadAnimationIcon(int index) {
   const QStringList& names = FAnimation->Icons();
   if (index < 0 || index >= names.size()) return;
   const QString& name = names.at(index);
+  // A frame is read at every step: only the pictures the tray shows are decoded.
+  const QList<QSize> sizes = NotificationArea::Get().PictureSizes();
   try {
-    FCurrentIcon = FAnimation->Options() == aoIconsAreFiles ? QvLoadIconFile(QvIconFilePath(name))
-                                                            : QvLoadIconResource(name);
+    FCurrentIcon = FAnimation->Options() == aoIconsAreFiles
+                       ? QvLoadIconFile(QvIconFilePath(name), sizes)
+                       : QvLoadIconResource(name, sizes);
   } catch (const EFOpenError&) {
     // The picture on show stays.
   }
@@ -70,30 +76,57 @@ void TQvTrayIcon95::LoadAnimationIcon(int index) {
 
 namespace {
 
-// Every picture the reader finds, as one icon; a null icon when it finds none. The icon keeps
-// its pictures out of Qt's pixmap cache: a frame is read anew at every step.
-QIcon ReadIcon(QImageReader& reader) {
+// Which of the reader's pictures the sizes need, each once: for each size the smallest that
+// covers it, else the largest.
+QList<int> NeededPictures(QImageReader& reader, const QList<QSize>& sizes) {
+  QList<QSize> held;
+  for (int index = 0; reader.jumpToImage(index); ++index) held << reader.size();
+  QList<int> bySize;
+  for (int index = 0; index < held.size(); ++index) bySize << index;
+  if (sizes.isEmpty() || bySize.isEmpty()) return bySize;
+  std::stable_sort(bySize.begin(), bySize.end(), [&](int a, int b) {
+    return qint64(held[a].width()) * held[a].height() < qint64(held[b].width()) * held[b].height();
+  });
+  QList<int> needed;
+  for (const QSize& size : sizes) {
+    const auto covering = std::find_if(bySize.cbegin(), bySize.cend(), [&](int index) {
+      return held[index].width() >= size.width() && held[index].height() >= size.height();
+    });
+    const int chosen = covering != bySize.cend() ? *covering : bySize.last();
+    if (!needed.contains(chosen)) needed << chosen;
+  }
+  return needed;
+}
+
+// The pictures of an icon the sizes need, as one icon; a null icon when it holds none. Read by
+// the ICO reader alone, so no other image plugin is asked whether the file is one of its own.
+// The icon keeps its pictures out of Qt's pixmap cache: a frame is read anew at every step.
+QIcon ReadIcon(QIODevice* device, const QList<QSize>& sizes, QString* error) {
+  QImageReader reader(device, "ico");
+  reader.setAutoDetectImageFormat(false);
   QList<QPixmap> pictures;
-  do {
+  for (int index : NeededPictures(reader, sizes)) {
+    reader.jumpToImage(index);
     const QImage image = reader.read();
-    if (image.isNull()) break;
-    pictures << QPixmap::fromImage(image);
-  } while (reader.jumpToNextImage());
+    if (!image.isNull()) pictures << QPixmap::fromImage(image);
+  }
+  if (pictures.isEmpty()) reader.read();  // so that the reader tells why
+  if (error) *error = reader.errorString();
   return pictures.isEmpty() ? QIcon() : ReadyPicturesIcon(pictures);
 }
 
 }  // namespace
 
-QIcon QvLoadIconFile(const QString& fileName) {
+QIcon QvLoadIconFile(const QString& fileName, const QList<QSize>& sizes) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
     throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
                           .arg(QFileInfo(fileName).absoluteFilePath(), file.errorString()));
-  QImageReader reader(&file, "ico");
-  const QIcon icon = ReadIcon(reader);
+  QString error;
+  const QIcon icon = ReadIcon(&file, sizes, &error);
   if (icon.isNull())
     throw Exception(QStringLiteral("\"%1\" is not an icon: %2")
-                        .arg(QFileInfo(fileName).absoluteFilePath(), reader.errorString()));
+                        .arg(QFileInfo(fileName).absoluteFilePath(), error));
   return icon;
 }
 
@@ -104,7 +137,8 @@ QString QvIconResourcePath(const QString& name) {
   return QStringLiteral(":/icons/") + upper;
 }
 
-QIcon QvLoadIconResource(const QString& name) {
-  QImageReader reader(QvIconResourcePath(name));
-  return ReadIcon(reader);  // no such resource, or no icon in it: an empty icon
+QIcon QvLoadIconResource(const QString& name, const QList<QSize>& sizes) {
+  QFile resource(QvIconResourcePath(name));
+  if (!resource.open(QIODevice::ReadOnly)) return {};
+  return ReadIcon(&resource, sizes, nullptr);  // no icon in it: an empty icon
 }

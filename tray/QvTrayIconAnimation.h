@@ -54,11 +54,13 @@ class TQvTrayIconAnimation {
   TQvTrayIconAnimationOptions FOptions = aoIconsAreFiles;
 };
 
-// Reads every picture of an icon file. Throws EFOpenError when the file cannot be opened and
-// Exception when it opens but holds no icon.
-QIcon QvLoadIconFile(const QString& fileName);
+// Reads the pictures of an icon file that the sizes need: for each size the smallest picture
+// that covers it, or the largest when none does; every picture when no size is given. Throws
+// EFOpenError when the file cannot be opened and Exception when it opens but holds no icon.
+QIcon QvLoadIconFile(const QString& fileName, const QList<QSize>& sizes = {});
 
 // Where an icon resource of the program lives: ":/icons/" and the name with a..z upper-cased.
 QString QvIconResourcePath(const QString& name);
-// The icon resource of that name; an empty icon when the program holds no such icon.
-QIcon QvLoadIconResource(const QString& name);
+// The icon resource of that name, read as QvLoadIconFile reads a file; an empty icon when the
+// program holds no such icon.
+QIcon QvLoadIconResource(const QString& name, const QList<QSize>& sizes = {});
