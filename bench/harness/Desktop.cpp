@@ -89,24 +89,50 @@ void Desktop::ExpectDock() {
   XSync(x_, False);
   XEvent event;
   while (XPending(x_)) XNextEvent(x_, &event);
+  docked_.reset();
+  shown_.reset();
 }
 
 std::optional<Desktop::Docked> Desktop::WaitForDock(qint64 pid, Clock::time_point deadline) {
+  if (!Watch(pid, deadline, [this] { return docked_.has_value(); })) return std::nullopt;
+  return docked_;
+}
+
+std::optional<Clock::time_point> Desktop::WaitForWindow(qint64 pid, Clock::time_point deadline) {
+  if (!Watch(pid, deadline, [this] { return shown_.has_value(); })) return std::nullopt;
+  return shown_;
+}
+
+bool Desktop::Watch(qint64 pid, Clock::time_point deadline, const std::function<bool()>& done) {
   const XWindow root = DefaultRootWindow(x_);
-  for (;;) {
+  while (!done()) {
     while (XPending(x_)) {
       XEvent event;
       XNextEvent(x_, &event);
-      if (event.type != ReparentNotify || event.xreparent.parent == root) continue;
       const Clock::time_point heard = Clock::now();
-      if (WindowPid(event.xreparent.window) == pid) return Docked{event.xreparent.window, heard};
+      if (event.type == ReparentNotify && event.xreparent.parent != root && !docked_ &&
+          WindowPid(event.xreparent.window) == pid)
+        docked_ = Docked{event.xreparent.window, heard};
+      // With no window manager, a window of the program's own is mapped straight on the root;
+      // an icon waiting to dock is too, but at a tray icon's size.
+      if (event.type == MapNotify && event.xmap.event == root && !shown_ &&
+          WindowPid(event.xmap.window) == pid && !IsIconSized(event.xmap.window))
+        shown_ = heard;
     }
+    if (done()) break;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return std::nullopt;
+    if (left.count() <= 0) return false;
     pollfd connection{ConnectionNumber(x_), POLLIN, 0};
     poll(&connection, 1, static_cast<int>(left.count()));
   }
+  return true;
+}
+
+bool Desktop::IsIconSized(XWindow window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(x_, window, &attributes)) return true;
+  return attributes.width <= 64 && attributes.height <= 64;
 }
 
 Clock::time_point Desktop::Click(XWindow window) {

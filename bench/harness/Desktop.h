@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,7 +29,8 @@ class Desktop {
   // runtime and configuration folders of the run's own.
   QProcessEnvironment Environment(const QString& configFolder) const;
 
-  // Call just before starting a subject whose icon will dock: forgets earlier dockings.
+  // Call just before starting a subject whose icon will dock: forgets earlier dockings and
+  // windows shown.
   void ExpectDock();
   struct Docked {
     XWindow icon = 0;
@@ -36,17 +38,25 @@ class Desktop {
   };
   // The window of pid that the tray took in first since ExpectDock, and when the harness heard.
   std::optional<Docked> WaitForDock(qint64 pid, Clock::time_point deadline);
+  // When the harness heard of the first window of pid shown on the screen since ExpectDock (a
+  // window of its own, not a tray icon), waiting for it if it has not shown yet.
+  std::optional<Clock::time_point> WaitForWindow(qint64 pid, Clock::time_point deadline);
 
   // Moves the pointer over the middle of the window, presses the left button and releases it
   // 40 ms later, as a hand does; gives when the press was sent.
   Clock::time_point Click(XWindow window);
 
  private:
+  // Reads the server's events, noting docks and windows shown, until done() or the deadline.
+  bool Watch(qint64 pid, Clock::time_point deadline, const std::function<bool()>& done);
   qint64 WindowPid(XWindow window);
+  bool IsIconSized(XWindow window);
 
   QTemporaryDir runtime_;
   std::unique_ptr<QProcess> server_;
   std::unique_ptr<QProcess> tray_;
   QString display_;
   XDisplay* x_ = nullptr;
+  std::optional<Docked> docked_;
+  std::optional<Clock::time_point> shown_;
 };

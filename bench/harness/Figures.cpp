@@ -19,6 +19,8 @@ namespace {
 
 const QStringList FrameNames{"Smiley1.ico", "Smiley2.ico", "Smiley3.ico", "Smiley4.ico"};
 const QString BareFloor = QStringLiteral("bare Qt tray program");
+const QString TextFloor =
+    QStringLiteral("bare Qt tray program whose window shows one line of text");
 
 // Time for a program to finish what it does after its icon docked, before it is measured.
 constexpr auto Settle = 1s;
@@ -80,6 +82,12 @@ ProcessSample Sample(const Subject& subject) {
   const std::optional<ProcessSample> sample = SampleProcess(subject.Pid());
   if (!sample) throw BenchFailure(subject.Name() + " is gone");
   return *sample;
+}
+
+qint64 Resident(const Subject& subject) {
+  const std::optional<qint64> resident = ResidentKiB(subject.Pid());
+  if (!resident) throw BenchFailure(subject.Name() + " is gone");
+  return *resident;
 }
 
 // The threads behind a cost, and those whose last moments it could not see.
@@ -149,55 +157,58 @@ Figures::Launch Figures::LaunchOnce(Launched which) {
       which == Launched::Wirevane ? StartWirevane(&docked)
       : which == Launched::Floor  ? StartFloor(QStringLiteral("floor"), {}, &docked)
                                   : StartFloor(QStringLiteral("text-floor"), {"--text"}, &docked);
-  const double dockMs = Milliseconds(docked.at - subject->Started());
+  // Both programs show a window and dock an icon, in either order: start-up ends with both.
+  const std::optional<Clock::time_point> shown =
+      desktop_.WaitForWindow(subject->Pid(), Clock::now() + DockLimit);
+  if (!shown) throw BenchFailure(subject->Name() + " showed no window of its own");
+  const double readyMs = Milliseconds(std::max(docked.at, *shown) - subject->Started());
   Sleep(Settle);
   const std::optional<qint64> resident = ResidentKiB(subject->Pid());
   if (!resident) throw BenchFailure(subject->Name() + " ended after start-up");
-  return {dockMs, static_cast<double>(*resident) / 1024.0};
+  return {readyMs, static_cast<double>(*resident) / 1024.0};
 }
 
 void Figures::StartUpAndMemory() {
   const QString memory = QStringLiteral("resident memory after start-up, MiB (median)");
-  const QString startUp = QStringLiteral("exec to icon docked in the tray, ms (median)");
+  const QString startUp =
+      QStringLiteral("exec to window shown and icon docked in the tray, ms (median)");
   if (!WirevaneBuilt({{"3", memory}, {"4", startUp}})) return;
   Progress(QStringLiteral("start-up and memory: %1 launches of each").arg(plan_.launches));
-  QMap<Launched, QList<double>> dock, resident;
+  QMap<Launched, QList<double>> ready, resident;
   QList<Launched> order{Launched::Floor, Launched::TextFloor, Launched::Wirevane};
   for (int launch = 0; launch < plan_.launches; ++launch) {
     // Turning the order round each time spreads the machine's moods over all three.
     std::rotate(order.begin(), order.begin() + 1, order.end());
     for (const Launched which : order) {
       const Launch measured = LaunchOnce(which);
-      dock[which] << measured.dockMs;
+      ready[which] << measured.readyMs;
       resident[which] << measured.residentMiB;
     }
   }
-  // Showing text at all loads fonts and shapes text, which the bare floor never does.
+  // Showing text at all loads fonts and shapes text, which the bare floor never does; Wirevane's
+  // window shows text, so the floor showing one line of it is the one to compare with.
   const auto detail = [](const QMap<Launched, QList<double>>& values, int decimals) {
-    const double text = Median(values[Launched::TextFloor]);
-    return QStringLiteral(
-               "Wirevane %1; floor %2; a floor whose window shows one line of text: "
-               "median %3, Wirevane's ratio to it %4")
-        .arg(Range(values[Launched::Wirevane], decimals), Range(values[Launched::Floor], decimals),
-             QString::number(text, 'f', decimals),
-             QString::number(Median(values[Launched::Wirevane]) / text, 'f', 2));
+    return QStringLiteral("Wirevane %1; floor %2; the bare floor: %3, median %4")
+        .arg(Range(values[Launched::Wirevane], decimals),
+             Range(values[Launched::TextFloor], decimals), Range(values[Launched::Floor], decimals),
+             QString::number(Median(values[Launched::Floor]), 'f', decimals));
   };
   rows_ << Row{.figure = "3",
                .measure = memory,
                .wirevane = Median(resident[Launched::Wirevane]),
-               .floor = Median(resident[Launched::Floor]),
-               .floorName = BareFloor,
+               .floor = Median(resident[Launched::TextFloor]),
+               .floorName = TextFloor,
                .compare = Row::Compare::Ratio,
                .target = 1.15,
                .detail = detail(resident, 1)};
   rows_ << Row{.figure = "4",
                .measure = startUp,
-               .wirevane = Median(dock[Launched::Wirevane]),
-               .floor = Median(dock[Launched::Floor]),
-               .floorName = BareFloor,
+               .wirevane = Median(ready[Launched::Wirevane]),
+               .floor = Median(ready[Launched::TextFloor]),
+               .floorName = TextFloor,
                .compare = Row::Compare::Ratio,
-               .target = 1.2,
-               .detail = detail(dock, 0)};
+               .target = 1.1,
+               .detail = detail(ready, 0)};
 }
 
 void Figures::Idle() {
@@ -240,11 +251,11 @@ void Figures::Animating() {
   QStringList frames;
   for (const QString& frame : FrameNames) frames << QDir(folder_).filePath(frame);
   Desktop::Docked floorIcon, reloadIcon, wirevaneIcon;
-  const std::unique_ptr<Subject> floor =
+  animating_.floor =
       StartFloor(QStringLiteral("floor"), QStringList{"--animate"} + frames, &floorIcon);
-  const std::unique_ptr<Subject> reloading =
+  animating_.reloading =
       StartFloor(QStringLiteral("reload-floor"), QStringList{"--reload"} + frames, &reloadIcon);
-  const std::unique_ptr<Subject> wirevane = StartWirevane(&wirevaneIcon);
+  animating_.wirevane = StartWirevane(&wirevaneIcon);
   Sleep(Settle);
   const qint64 answeredBefore = AnsweredEchoes();
   const Clock::time_point clicked = desktop_.Click(wirevaneIcon.icon);  // a left click starts it
@@ -259,7 +270,9 @@ void Figures::Animating() {
   Sleep(Settle);
   const qint64 answeredAtStart = AnsweredEchoes();
   const QList<Cost> cost =
-      MeasureWindow({wirevane.get(), floor.get(), reloading.get()}, plan_.window);
+      MeasureWindow({animating_.wirevane.get(), animating_.floor.get(), animating_.reloading.get()},
+                    plan_.window);
+  animating_.wirevaneCost = cost[0];
   const Cost& wirevaneCost = cost[0];
   const Cost& floorCost = cost[1];
   const Cost& reloadCost = cost[2];
@@ -272,16 +285,77 @@ void Figures::Animating() {
                .target = 1.2,
                .detail = QStringLiteral("first echo %1 s after the click; %2 echoes answered in "
                                         "the window; wake-ups: Wirevane %3, floor %4; threads: "
-                                        "Wirevane %5, floor %6; a floor reading each frame from "
-                                        "its file at every step: %7 CPU s, Wirevane's ratio to "
-                                        "it %8")
+                                        "Wirevane %5, floor %6")
                              .arg(firstEchoS, 0, 'f', 1)
                              .arg(AnsweredEchoes() - answeredAtStart)
                              .arg(wirevaneCost.switches)
                              .arg(floorCost.switches)
-                             .arg(Threads(wirevaneCost), Threads(floorCost))
-                             .arg(reloadCost.cpuSeconds, 0, 'f', 4)
-                             .arg(wirevaneCost.cpuSeconds / reloadCost.cpuSeconds, 0, 'f', 2)};
+                             .arg(Threads(wirevaneCost), Threads(floorCost))};
+  rows_ << Row{.figure = "2",
+               .measure = cpu + ", against a floor reading each frame from its file",
+               .wirevane = wirevaneCost.cpuSeconds,
+               .floor = reloadCost.cpuSeconds,
+               .floorName = QStringLiteral("the same reading each frame from its file at every "
+                                           "step"),
+               .compare = Row::Compare::Ratio,
+               .target = 1.0};
+}
+
+void Figures::Growth() {
+  const QString span = Seconds(plan_.growth);
+  const QString measure = "animating: resident memory growth over the " + span +
+                          " s after the first " + Seconds(plan_.window) + " s, MiB";
+  if (!WirevaneBuilt({{"7", measure}})) return;
+  if (!animating_.wirevane) throw BenchFailure(QStringLiteral("nothing animates"));
+  Progress("memory growth: the animation of figure 2 goes on for " + span +
+           " s; meanwhile what ping -i 5 costs");
+  const Clock::time_point end = Clock::now() + plan_.growth;
+  const QList<Subject*> subjects{animating_.wirevane.get(), animating_.floor.get()};
+  QList<qint64> first;
+  for (Subject* subject : subjects) first << Resident(*subject);
+  PingCost();
+  QStringList path;  // Wirevane's resident memory along the way, a tenth of the span apart
+  for (int tenth = 1; tenth <= 10; ++tenth) {
+    Sleep(std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - plan_.growth * (10 - tenth) / 10 - Clock::now()));
+    path << QString::number(static_cast<double>(Resident(*animating_.wirevane)) / 1024.0, 'f', 2);
+  }
+  QList<double> growthMiB;
+  for (qsizetype i = 0; i < subjects.size(); ++i)
+    growthMiB << static_cast<double>(Resident(*subjects[i]) - first[i]) / 1024.0;
+  rows_ << Row{.figure = "7",
+               .measure = measure,
+               .wirevane = growthMiB[0],
+               .floor = growthMiB[1],
+               .floorName = QStringLiteral("Qt tray program animating 4 icons at 10/s"),
+               .compare = Row::Compare::Below,
+               .target = 0.5,
+               .detail = QStringLiteral("Wirevane from %1 MiB, then every tenth of the span: %2")
+                             .arg(static_cast<double>(first[0]) / 1024.0, 0, 'f', 2)
+                             .arg(path.join(QStringLiteral(", ")))};
+  animating_ = {};
+}
+
+void Figures::PingCost() {
+  const QString seconds = Seconds(plan_.window);
+  Subject ping(QStringLiteral("ping-i5"), QStringLiteral("ping"), {"-i", "5", "127.0.0.1"},
+               desktop_.Environment(QDir(folder_).filePath("config")), folder_);
+  // Its whole life is what it costs, start-up included.
+  const Cost cost = MeasureWindow({&ping}, plan_.window).first();
+  const qint64 resident = Resident(ping);
+  const Cost& wirevane = animating_.wirevaneCost;
+  comparison_ = QStringLiteral(
+                    "What keeping the link alive costs without a tray face: ping -i 5 127.0.0.1 "
+                    "in this namespace, over %1 s: CPU %2 s, %3 wake-ups, resident memory %4 "
+                    "MiB (Wirevane animating, figure 2: CPU %5 s, %6 wake-ups in %1 s, resident "
+                    "memory %7 MiB)\n")
+                    .arg(seconds)
+                    .arg(cost.cpuSeconds, 0, 'f', 4)
+                    .arg(cost.switches)
+                    .arg(static_cast<double>(resident) / 1024.0, 0, 'f', 1)
+                    .arg(wirevane.cpuSeconds, 0, 'f', 4)
+                    .arg(wirevane.switches)
+                    .arg(static_cast<double>(Resident(*animating_.wirevane)) / 1024.0, 0, 'f', 1);
 }
 
 void Figures::Echo() {
@@ -316,26 +390,28 @@ void Figures::Echo() {
   if (pingUs.size() != plan_.echoes)
     throw BenchFailure("ping did not get every answer; see " + ping.LogFile());
 
-  const QString floorName = "ping -c " + count + " 127.0.0.1, its RTT";
+  // The component's echo against a bare blocking socket echo timed the same way, each one cold
+  // (half a second after the one before): what is left is what the component itself adds.
   rows_ << Row{.figure = "5",
                .measure = QStringLiteral("loopback echo: time Ping() holds the GUI thread, us "
                                          "(median)"),
                .wirevane = Median(blockedUs),
-               .floor = Median(pingUs),
-               .floorName = floorName,
+               .floor = Median(bareUs),
+               .floorName = QStringLiteral("a bare blocking socket echo timed the same way"),
                .compare = Row::Compare::Difference,
-               .target = 50,
-               .detail = "component " + Range(blockedUs, 1) + "; ping " + Range(pingUs, 1) +
-                         QStringLiteral("; a bare blocking socket echo timed the same way: "
-                                        "median %1 us, so the component adds %2 us to it")
-                             .arg(Median(bareUs), 0, 'f', 1)
-                             .arg(Median(blockedUs) - Median(bareUs), 0, 'f', 1)};
+               .target = 25,
+               .detail = "component " + Range(blockedUs, 1) + "; bare socket echo " +
+                         Range(bareUs, 1) +
+                         QStringLiteral("; ping -c %1 127.0.0.1 reports an RTT of median %2 us, %3")
+                             .arg(count)
+                             .arg(Median(pingUs), 0, 'f', 1)
+                             .arg(Range(pingUs, 1))};
   rows_ << Row{.figure = "5",
                .measure = QStringLiteral("loopback echo: RTT the ping component reports, ms "
                                          "(median)"),
                .wirevane = Median(reportedMs),
                .floor = Median(pingUs) / 1000.0,
-               .floorName = floorName,
+               .floorName = "ping -c " + count + " 127.0.0.1, its RTT",
                .detail = QStringLiteral("the component reports whole milliseconds")};
 }
 

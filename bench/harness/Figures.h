@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Desktop.h"
+#include "ProcessSample.h"
 #include "Table.h"
 
 #include <QList>
@@ -18,9 +19,10 @@ struct Plan {
   std::chrono::milliseconds window;  // of the idle and the animating figures
   int launches;                      // start-ups of each program
   int echoes;
-  int clicks;  // on each icon
-  static Plan Full() { return {std::chrono::seconds(60), 9, 20, 10}; }
-  static Plan Quick() { return {std::chrono::seconds(3), 2, 3, 3}; }
+  int clicks;                        // on each icon
+  std::chrono::milliseconds growth;  // of the memory growth figure, after the animating one
+  static Plan Full() { return {std::chrono::seconds(60), 9, 20, 10, std::chrono::minutes(10)}; }
+  static Plan Quick() { return {std::chrono::seconds(3), 2, 3, 3, std::chrono::seconds(5)}; }
 };
 
 struct Programs {
@@ -45,17 +47,20 @@ class Figures {
 
   void StartUpAndMemory();  // figures 3 and 4
   void Idle();              // figure 1
-  void Animating();         // figure 2
+  void Animating();         // figure 2; its programs go on animating for figure 7
+  void Growth();            // figure 7, with what ping -i 5 costs beside it
   void Echo();              // figure 5
   void Clicks();            // figure 6
 
   const QList<Row>& Rows() const { return rows_; }
+  // What ping -i 5 costs, to be read after the table; empty before Growth.
+  const QString& Comparison() const { return comparison_; }
 
  private:
   // The programs started, docked and measured again and again.
   enum class Launched { Floor, TextFloor, Wirevane };
   struct Launch {
-    double dockMs;
+    double readyMs;
     double residentMiB;
   };
   std::unique_ptr<Subject> Start(const QString& name, const QString& program,
@@ -65,6 +70,7 @@ class Figures {
                                       Desktop::Docked* docked);
   std::unique_ptr<Subject> StartWirevane(Desktop::Docked* docked);
   Launch LaunchOnce(Launched which);
+  void PingCost();
   QList<double> ClickLatencies(Subject& subject, XWindow icon, const QString& word);
   // A figure and what it measures.
   using Measure = std::pair<QString, QString>;
@@ -76,4 +82,10 @@ class Figures {
   Programs programs_;
   QString folder_;
   QList<Row> rows_;
+  // The programs of figure 2, animating until figure 7 is measured.
+  struct Animation {
+    std::unique_ptr<Subject> wirevane, floor, reloading;
+    Cost wirevaneCost;
+  } animating_;
+  QString comparison_;
 };

@@ -48,15 +48,16 @@ int main(int argc, char** argv) {
   try {
     figures.StartUpAndMemory();
     figures.Idle();
-    figures.Animating();
     figures.Echo();
     figures.Clicks();
+    figures.Animating();
+    figures.Growth();
   } catch (const BenchFailure& failure) {
     folder.setAutoRemove(false);  // keep the subjects' logs for the reader
     return Fail(QString::fromStdString(failure.what()));
   }
-  std::printf("Wirevane against its floors%s; every floor measured beside it in this run\n\n%s",
+  std::printf("Wirevane against its floors%s; every floor measured beside it in this run\n\n%s\n%s",
               quick ? " (quick run: short windows, few samples)" : "",
-              qPrintable(FormatTable(figures.Rows())));
+              qPrintable(FormatTable(figures.Rows())), qPrintable(figures.Comparison()));
   return 0;
 }
