@@ -2,6 +2,7 @@
 #include "Vantor.h"
 
 #include "ErrorReport.h"
+#include "Pictures.h"
 #include "ProfileStore.h"
 #include "SingleInstance.h"
 #include "TerminationRequests.h"
@@ -46,6 +47,7 @@ int Vantor() {
   // Hidden, with only its tray icon on the screen, is this program's usual state: only closing
   // the main window ends it, never the closing of some last visible window (an error report).
   QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setStyle(new DeferredIconsStyle);
 
   // One Wirevane per desktop session: a later start brings the running one's window to the
   // front, as its Show command does, and ends.

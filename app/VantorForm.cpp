@@ -2,6 +2,7 @@
 #include "VantorForm.h"
 
 #include "ErrorReport.h"
+#include "Pictures.h"
 #include "WindowOperations.h"
 
 #include <QCloseEvent>
@@ -12,6 +13,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QValidator>
+
+#include <utility>
 
 namespace {
 
@@ -44,6 +47,7 @@ TVantorForm* VantorForm = nullptr;
 
 TVantorForm::TVantorForm(QWidget* parent) : QMainWindow(parent) {
   setupUi(this);
+  LoadGlyphs();
   CreatePing();
   CreateTrayIcon();
   CreateTimer();
@@ -144,6 +148,30 @@ void TVantorForm::PlaceWindow() {
   PageControl1->setCurrentWidget(TabSheet2);
   // Kept through the page's first layout: shrinking the range does not move a value within it.
   ScrollBox3->verticalScrollBar()->setValue(QuickHelpOpensScrolledBy);
+  connect(PageControl1, &QTabWidget::currentChanged, this, &TVantorForm::LoadPagePictures);
+}
+
+void TVantorForm::LoadGlyphs() {
+  const QIcon clock = GlyphIcon(QStringLiteral(":/glyphs/alarm-clock.png"),
+                                QStringLiteral(":/glyphs/alarm-clock-disabled.png"));
+  for (QToolButton* button :
+       {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6})
+    button->setIcon(clock);
+  BitBtn1->setIcon(GlyphIcon(QStringLiteral(":/glyphs/start.png")));
+  BitBtn2->setIcon(GlyphIcon(QStringLiteral(":/glyphs/stop.png")));
+}
+
+// The map and the help pictures are read as their pages first show: most runs never show them.
+void TVantorForm::LoadPagePictures() {
+  QWidget* page = PageControl1->currentWidget();
+  if (page == TabSheet3 && Image1->Source().isEmpty())
+    Image1->SetSource(QStringLiteral(":/usa-map.svg"));
+  if (page != TabSheet4 || !Image2->pixmap().isNull()) return;
+  const std::pair<QLabel*, const char*> help[] = {
+      {Image2, ":/help/taskbar.png"},          {Image3, ":/help/start-stop.png"},
+      {Image4, ":/help/interval-buttons.png"}, {Image7, ":/help/gray-face.png"},
+      {Image5, ":/help/red-face.png"},         {Image6, ":/help/green-face.png"}};
+  for (const auto& [image, path] : help) image->setPixmap(ReadPicture(QString::fromLatin1(path)));
 }
 
 void TVantorForm::closeEvent(QCloseEvent* event) {

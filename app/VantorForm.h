@@ -72,6 +72,8 @@ class TVantorForm : public QMainWindow, public Ui::VantorForm {
   void CreateTimer();
   void BindControls();
   void PlaceWindow();
+  void LoadGlyphs();
+  void LoadPagePictures();
   void ChooseInterval(const TIntervalChoice& choice);
 
   std::unique_ptr<FormControlsView> FView;

@@ -74,6 +74,19 @@ class EchoRequests {
   QStringList destinations_;
 };
 
+// The image plugins the process has loaded, by file name.
+QStringList ImagePlugins(qint64 pid) {
+  QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+  if (!maps.open(QIODevice::ReadOnly)) return {QStringLiteral("(no such process)")};
+  static const QRegularExpression plugin(QStringLiteral("/imageformats/([^/\\s]+)$"));
+  QStringList plugins;
+  for (const QByteArray& line : maps.readAll().split('\n')) {
+    const QRegularExpressionMatch found = plugin.match(QString::fromUtf8(line));
+    if (found.hasMatch() && !plugins.contains(found.captured(1))) plugins << found.captured(1);
+  }
+  return plugins;
+}
+
 class WirevaneDesktop : public testing::Test {
  protected:
   enum class Tray { XEmbed, StatusNotifierItem };
@@ -179,6 +192,9 @@ TEST_F(WirevaneDesktop, OnAnXEmbedTrayTheFaceGoesGrayRedGreenAlongTheRingThenSto
 
   ASSERT_NO_FATAL_FAILURE(StartFromTheIcon(icon.center()));
   EXPECT_FALSE(desktop.WaitForColour(Green, 8s).isEmpty()) << "not green after the first echo";
+  // Every picture so far was read by the reader of its own format: of the image plugins, only
+  // the icon reader's came in, none to guess a format.
+  EXPECT_EQ(ImagePlugins(program->Pid()), QStringList{"libqico.so"});
   EXPECT_TRUE(WaitUntil([&] { return requests->Destinations().size() >= 2; }, 8s));
   EXPECT_EQ(requests->Destinations().mid(0, 2), (QStringList{"1.1.1.2", "1.1.1.3"}));
 

@@ -35,6 +35,7 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   bool Running() const { return process_.state() != QProcess::NotRunning; }
+  qint64 Pid() const { return process_.processId(); }
   // What it wrote to stdout that no earlier call took.
   QByteArray TakeOutput() { return process_.readAllStandardOutput(); }
   void Write(const QByteArray& data) { process_.write(data); }

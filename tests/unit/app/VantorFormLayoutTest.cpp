@@ -1,8 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The main window's layout as the user meets it: places and sizes at 96 dpi, every text, the
-// hidden and default controls, the pages, the menus and the pictures on them.
+// hidden and default controls, the pages, the menus and the pictures on them. The window is the
+// program's own, on fakes of the platform, since it sets some of its pictures itself.
+#include "FakeErrorReport.h"
+#include "FakeHostLookups.h"
+#include "FakeIcmpEchoService.h"
+#include "FakeMessageWindows.h"
+#include "FakeNotificationArea.h"
+#include "FakeProfileStore.h"
+#include "FakeTimerSystem.h"
+#include "FakeWindowOperations.h"
 #include "SvgPicture.h"
-#include "VantorFormUi.h"
+#include "VantorForm.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +20,24 @@
 
 namespace {
 
+// The platform as a user's first start finds it, but with the design's interval saved: the
+// window shows the saved interval.
+struct FakePlatform {
+  FakePlatform() {
+    profile.values.insert(QStringLiteral("WVTIMER/Data/Host"), QStringLiteral("10"));
+  }
+  FakeTimerSystem clock;
+  FakeMessageWindows windows;
+  FakeNotificationArea area;
+  FakeWindowOperations desktop;
+  FakeErrorReport errors;
+  FakeIcmpEchoService icmp;
+  FakeHostLookups lookups;
+  FakeProfileStore profile;
+};
+
 class VantorFormLayout : public testing::Test {
  protected:
-  VantorFormLayout() { form.setupUi(&window); }
-
   QWidget* Control(const char* name) const {
     auto* control = window.findChild<QWidget*>(QString::fromLatin1(name));
     EXPECT_NE(control, nullptr) << name;
@@ -31,8 +54,9 @@ class VantorFormLayout : public testing::Test {
     QApplication::processEvents();
   }
 
-  QMainWindow window;
-  Ui::VantorForm form;
+  FakePlatform platform;
+  TVantorForm window;
+  Ui::VantorForm& form = window;
 };
 
 TEST_F(VantorFormLayout, PlacesEveryControlAtItsDesignPlaceInItsParent) {
@@ -225,22 +249,38 @@ TEST_F(VantorFormLayout, AlignedControlsFollowTheWindowSize) {
 }
 
 TEST_F(VantorFormLayout, CarriesItsPicturesAtTheirOwnSizes) {
+  EXPECT_TRUE(window.windowIcon().availableSizes().contains(QSize(16, 16)));
+  const struct {
+    QAbstractButton* button;
+    const char* glyph;
+  } glyphs[] = {{form.BitBtn1, ":/glyphs/start.png"}, {form.BitBtn2, ":/glyphs/stop.png"}};
+  for (const auto& c : glyphs)
+    EXPECT_EQ(
+        c.button->icon()
+            .pixmap(c.button->iconSize(), 1.0)
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+        QImage(QString::fromLatin1(c.glyph)).convertToFormat(QImage::Format_ARGB32_Premultiplied))
+        << c.glyph;
+
+  // The pictures of the pages not shown at start come with their pages.
   const struct {
     QLabel* image;
     QSize size;
   } help[] = {{form.Image2, {220, 41}}, {form.Image3, {96, 61}}, {form.Image4, {108, 119}},
               {form.Image7, {46, 33}},  {form.Image5, {49, 33}}, {form.Image6, {47, 33}}};
+  EXPECT_FALSE(form.Image1->HasPicture());
+  for (const auto& c : help) EXPECT_TRUE(c.image->pixmap().isNull());
+  ShowPage(form.TabSheet3);
+  EXPECT_TRUE(form.Image1->HasPicture());
+  EXPECT_TRUE(form.Image2->pixmap().isNull());
+  ShowPage(form.TabSheet4);
   for (const auto& c : help) {
     SCOPED_TRACE(c.image->objectName().toStdString());
     EXPECT_EQ(c.image->pixmap().size(), c.size);
     EXPECT_FALSE(c.image->hasScaledContents());
     EXPECT_EQ(c.image->alignment() & (Qt::AlignTop | Qt::AlignLeft), Qt::AlignTop | Qt::AlignLeft);
   }
-
-  EXPECT_TRUE(form.Image1->HasPicture());
-  EXPECT_TRUE(window.windowIcon().availableSizes().contains(QSize(16, 16)));
-  for (QAbstractButton* button : {form.BitBtn1, form.BitBtn2})
-    EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
 }
 
 TEST_F(VantorFormLayout, SpeedButtonsCarryTheClockWithItsOwnDisabledImage) {
