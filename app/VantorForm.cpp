@@ -145,6 +145,9 @@ void TVantorForm::PlaceWindow() {
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     setGeometry(
         QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+  // The pages cover the echo's display and the buttons beneath them: filled with the window's
+  // own colour, they are opaque, so the display's changes at every echo repaint nothing.
+  PageControl1->setAutoFillBackground(true);
   PageControl1->setCurrentWidget(TabSheet2);
   // Kept through the page's first layout: shrinking the range does not move a value within it.
   ScrollBox3->verticalScrollBar()->setValue(QuickHelpOpensScrolledBy);
