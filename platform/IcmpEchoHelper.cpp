@@ -48,7 +48,7 @@ bool ReadRequest(std::span<const uint8_t> message, HelperRequest& request,
 }
 
 // Answers one message into the buffer (LargestAnswer bytes); gives the answer's length.
-size_t Serve(int raw, std::span<const uint8_t> message, uint8_t* answer) {
+size_t Serve(EchoSocket& raw, std::span<const uint8_t> message, uint8_t* answer) {
   HelperRequest request;
   std::span<const uint8_t> data;
   HelperAnswer outcome{0, IpStatus::BadRequest};
@@ -66,7 +66,8 @@ size_t Serve(int raw, std::span<const uint8_t> message, uint8_t* answer) {
   return sizeof outcome + recordSize;
 }
 
-[[noreturn]] void ServeEchoes(int channel, int raw) {
+[[noreturn]] void ServeEchoes(int channel, int rawFd) {
+  EchoSocket raw = LearnEchoSocket(rawFd);
   const auto request = std::make_unique_for_overwrite<uint8_t[]>(LargestRequest + 1);
   const auto answer = std::make_unique_for_overwrite<uint8_t[]>(LargestAnswer);
   for (;;) {

@@ -15,6 +15,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -55,12 +58,41 @@ bool HeldByHelper(IcmpHandle handle) {
   return heldHelper.channel >= 0 && handle == static_cast<IcmpHandle>(heldHelper.channel);
 }
 
-// A handle is the channel to the echo helper (HeldByHelper), or else the socket's descriptor:
-// anything that is not an IPv4 ICMP socket is refused.
-int EchoSocketOf(IcmpHandle handle) {
-  if (handle > INT_MAX) return -1;
-  const int fd = static_cast<int>(handle);
-  return icmp::IsEchoSocket(fd) ? fd : -1;
+// The sockets of the open handles, by descriptor, each learnt as its handle was made.
+class OpenSockets {
+ public:
+  void Add(int fd) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    sockets_[fd] = icmp::LearnEchoSocket(fd);
+  }
+  bool Remove(IcmpHandle handle) {
+    if (handle > INT_MAX) return false;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return sockets_.erase(static_cast<int>(handle)) > 0;
+  }
+  // A copy, so that echoes on other threads need not wait; its time to live is written back.
+  std::optional<icmp::EchoSocket> Find(IcmpHandle handle) {
+    if (handle > INT_MAX) return std::nullopt;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = sockets_.find(static_cast<int>(handle));
+    return found != sockets_.end() ? std::optional(found->second) : std::nullopt;
+  }
+  void KeepTtl(const icmp::EchoSocket& socket) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (const auto found = sockets_.find(socket.fd); found != sockets_.end())
+      found->second.ttl = socket.ttl;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<int, icmp::EchoSocket> sockets_;
+};
+
+// A handle is the channel to the echo helper (HeldByHelper), or else the descriptor of a socket
+// of ours: anything else is refused.
+OpenSockets& Sockets() {
+  static OpenSockets sockets;
+  return sockets;
 }
 
 IcmpHandle CreateEchoHandle() {
@@ -74,6 +106,7 @@ IcmpHandle CreateEchoHandle() {
     return InvalidIcmpHandle;
   }
   qCDebug(lcIcmpEcho) << "opened ICMP socket" << fd;
+  Sockets().Add(fd);
   return static_cast<IcmpHandle>(fd);
 }
 
@@ -82,8 +115,7 @@ bool CloseEchoHandle(IcmpHandle handle) {
     icmp::StopEchoHelper(std::exchange(heldHelper, {}));
     return true;
   }
-  const int fd = EchoSocketOf(handle);
-  return fd >= 0 && close(fd) == 0;
+  return Sockets().Remove(handle) && close(static_cast<int>(handle)) == 0;
 }
 
 uint32_t Refuse(uint32_t status) {
@@ -95,15 +127,17 @@ uint32_t SendEcho(IcmpHandle handle, TIPAddr destination, const void* data, uint
                   const TIPOptionInformation* options, void* replyBuffer, uint32_t replySize,
                   uint32_t timeout) {
   const bool helped = HeldByHelper(handle);
-  const int fd = helped ? -1 : EchoSocketOf(handle);
-  if (!helped && fd < 0) return Refuse(IpStatus::InvalidHandle);
+  std::optional<icmp::EchoSocket> socket = helped ? std::nullopt : Sockets().Find(handle);
+  if (!helped && !socket) return Refuse(IpStatus::InvalidHandle);
   if (replySize < sizeof(TIcmpEchoReply)) return Refuse(IpStatus::BufferTooSmall);
   const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(data), size_t{size});
   const int ttl = options ? options->TTL : icmp::DefaultTtl;
   const icmp::EchoOutcome outcome =
-      helped ? icmp::EchoThroughHelper(heldHelper.channel, destination, bytes, ttl, replyBuffer,
-                                       replySize, timeout)
-             : icmp::EchoOnSocket(fd, destination, bytes, ttl, replyBuffer, replySize, timeout);
+      helped
+          ? icmp::EchoThroughHelper(heldHelper.channel, destination, bytes, ttl, replyBuffer,
+                                    replySize, timeout)
+          : icmp::EchoOnSocket(*socket, destination, bytes, ttl, replyBuffer, replySize, timeout);
+  if (socket) Sockets().KeepTtl(*socket);
   lastError = outcome.lastError;
   return outcome.replies;
 }

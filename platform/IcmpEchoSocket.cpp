@@ -125,8 +125,9 @@ class EchoWaiter {
   int fd_;
   bool raw_;
   EchoIdentity ours_;
-  // Left uninitialised: only what recv writes is read, and zeroing 64 KiB costs every echo.
-  std::unique_ptr<uint8_t[]> packet_ = std::make_unique_for_overwrite<uint8_t[]>(PacketCapacity);
+  // One per thread, kept from echo to echo; left uninitialised: only what recv writes is read.
+  static thread_local inline const std::unique_ptr<uint8_t[]> packet_ =
+      std::make_unique_for_overwrite<uint8_t[]>(PacketCapacity);
   alignas(cmsghdr) uint8_t control_[512] = {};
 };
 
@@ -175,29 +176,37 @@ int OpenEchoSocket(int type) {
   return -1;
 }
 
-bool IsEchoSocket(int fd) {
-  return SocketOption(fd, SO_DOMAIN) == AF_INET && SocketOption(fd, SO_PROTOCOL) == IPPROTO_ICMP;
+EchoSocket LearnEchoSocket(int fd) {
+  const bool raw = SocketOption(fd, SO_TYPE) == SOCK_RAW;
+  return {.fd = fd, .raw = raw, .kernelIdentifier = raw ? uint16_t{0} : KernelIdentifier(fd)};
 }
 
-EchoOutcome EchoOnSocket(int fd, TIPAddr destination, std::span<const uint8_t> data, int ttl,
-                         void* replyBuffer, uint32_t replySize, uint32_t timeout) {
+EchoOutcome EchoOnSocket(EchoSocket& socket, TIPAddr destination, std::span<const uint8_t> data,
+                         int ttl, void* replyBuffer, uint32_t replySize, uint32_t timeout) {
+  const int fd = socket.fd;
   const auto start = Clock::now();
   const auto finish = [&](const Received& answer) {
     return WriteReply(replyBuffer, replySize, answer, Clock::now() - start);
   };
   // Linux takes a time to live of 1..255 only.
-  if (ttl < 1 || ttl > 255 || setsockopt(fd, IPPROTO_IP, IP_TTL, &ttl, sizeof ttl) != 0)
-    return finish(Failure(IpStatus::BadOption));
+  if (ttl < 1 || ttl > 255) return finish(Failure(IpStatus::BadOption));
+  if (ttl != socket.ttl) {
+    if (setsockopt(fd, IPPROTO_IP, IP_TTL, &ttl, sizeof ttl) != 0)
+      return finish(Failure(IpStatus::BadOption));
+    socket.ttl = ttl;
+  }
 
-  const bool raw = SocketOption(fd, SO_TYPE) == SOCK_RAW;
-  const EchoIdentity ours{raw ? ProcessIdentifier() : KernelIdentifier(fd), NextSequence(),
+  const bool raw = socket.raw;
+  const EchoIdentity ours{raw ? ProcessIdentifier() : socket.kernelIdentifier, NextSequence(),
                           destination};
   const auto request = BuildEchoRequest(ours.identifier, ours.sequence, data);
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_addr.s_addr = destination;
   EchoWaiter waiter(fd, raw, ours);  // holds the bytes the answer's data points into
-  waiter.DiscardQueued();
+  // A datagram socket gets only answers to its own identifier, and stale ones are told apart by
+  // their sequence as they come.
+  if (raw) waiter.DiscardQueued();
   // An unreachable network or an oversized packet fails here, at once.
   if (sendto(fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to),
              sizeof to) < 0)
