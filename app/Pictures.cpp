@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Pictures.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QIconEngine>
 #include <QImageReader>
@@ -17,9 +18,23 @@ QPixmap ReadPicture(const QString& path) {
   return QPixmap::fromImage(reader.read());
 }
 
+namespace {
+
+// The picture, and its drawing at twice the size beside it (NAME@2x.SUFFIX) when there is one,
+// which a screen at twice the scale shows.
+void AddPicture(QIcon& icon, const QString& path, QIcon::Mode mode) {
+  icon.addPixmap(ReadPicture(path), mode);
+  const QFileInfo file(path);
+  const QString twice = file.path() + '/' + file.completeBaseName() + "@2x." + file.suffix();
+  if (QFile::exists(twice)) icon.addPixmap(ReadPicture(twice), mode);
+}
+
+}  // namespace
+
 QIcon GlyphIcon(const QString& path, const QString& disabledPath) {
-  QIcon icon(ReadPicture(path));
-  if (!disabledPath.isEmpty()) icon.addPixmap(ReadPicture(disabledPath), QIcon::Disabled);
+  QIcon icon;
+  AddPicture(icon, path, QIcon::Normal);
+  if (!disabledPath.isEmpty()) AddPicture(icon, disabledPath, QIcon::Disabled);
   return icon;
 }
 

@@ -11,7 +11,8 @@
 
 QPixmap ReadPicture(const QString& path);
 
-// A button's glyph, with the picture it shows while disabled when it has one.
+// A button's glyph, with the picture it shows while disabled when it has one; each with its
+// drawing at twice the size (NAME@2x.png) when there is one.
 QIcon GlyphIcon(const QString& path, const QString& disabledPath = {});
 
 // The application's style, whose standard icons are read only when first painted. Qt's own

@@ -192,8 +192,8 @@ TEST_F(GrantedProgram, APluginFindsNoRawSocketAndNoCapabilityWhileTheProgramGets
   ASSERT_FALSE(program.isEmpty()) << "cannot copy the program or give it the capability";
   for (const QString& frame : QDir(WIREVANE_FRAMES).entryList({"Smiley*.ico"}))
     ASSERT_TRUE(QFile::copy(QDir(WIREVANE_FRAMES).filePath(frame), folder_.filePath(frame)));
-  ASSERT_TRUE(QDir(folder_.path()).mkpath("plugins/imageformats"));
-  ASSERT_TRUE(QFile::copy(RAW_SOCKET_SEEKER, folder_.filePath("plugins/imageformats/seeker.so")));
+  ASSERT_TRUE(QDir(folder_.path()).mkpath("plugins/iconengines"));
+  ASSERT_TRUE(QFile::copy(RAW_SOCKET_SEEKER, folder_.filePath("plugins/iconengines/seeker.so")));
   // The first echo one interval (5 s) after the start.
   ASSERT_TRUE(QDir(folder_.path()).mkpath("config/wirevane"));
   QFile profile(folder_.filePath("config/wirevane/WVTIMER.ini"));
