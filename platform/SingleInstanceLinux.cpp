@@ -9,19 +9,24 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <thread>
 
 // Xlib's macros (None, Bool, Status...) clash with Qt's names: include it after Qt.
 #include <X11/Xlib.h>
@@ -34,6 +39,38 @@ constexpr QByteArrayView ShowRequest("show\n");
 constexpr QByteArrayView ShownAnswer("shown\n");
 constexpr int ConnectAttempts = 50;   // of 100 ms: the holder listens just after it locks
 constexpr int AnswerLimitMs = 10000;  // the holder answers from its event loop, once it runs
+
+// The socket's address; false when the path is too long for one.
+bool SocketAddress(const QByteArray& path, sockaddr_un& address) {
+  address = {};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
+  std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+  return true;
+}
+
+// A plain local socket: Qt's own local sockets would bring in its network library, whose load
+// costs every start more than all the rest of this.
+int LocalSocket() {
+  return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+
+// Reads what the peer sends until a whole line has come, the peer closes, or the time is up.
+QByteArray ReadLine(int fd, int limitMs) {
+  QByteArray line;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (!line.contains('\n')) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd waiting{fd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&waiting, 1, static_cast<int>(left.count())) <= 0) break;
+    char chunk[64];
+    const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+    if (got <= 0) break;
+    line.append(chunk, got);
+  }
+  return line;
+}
 
 // The display the session shows its windows on: on Xwayland both instances of one desktop see
 // the Wayland display; on X11 the one the program connected to, also when -display named it.
@@ -63,72 +100,107 @@ class LocalSocketSingleInstance final : public QObject, public SingleInstance {
     }
     if (::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
       Release();
-      return AskToShow(name);
+      return AskToShow(QFile::encodeName(name));
     }
-    Listen(name);
+    Listen(QFile::encodeName(name));
     showRequest_ = std::move(showRequest);
     return Outcome::Claimed;
   }
 
   void Release() override {
-    server_.reset();
+    listening_.reset();
+    for (auto& [fd, peer] : peers_) ::close(fd);
+    peers_.clear();
+    if (listener_ >= 0) ::close(listener_);
+    listener_ = -1;
     showRequest_ = nullptr;
     if (lock_ >= 0) ::close(lock_);
     lock_ = -1;
   }
 
  private:
-  void Listen(const QString& name) {
+  struct Peer {
+    std::unique_ptr<QSocketNotifier> readable;
+    QByteArray received;
+  };
+
+  void Listen(const QByteArray& path) {
+    sockaddr_un address;
+    listener_ = LocalSocket();
     // What is there now is a socket left by an instance that crashed: the lock was free.
-    QLocalServer::removeServer(name);
-    server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(name))
+    ::unlink(path.constData());
+    // Only the user may connect, as Qt's local servers allow by choice.
+    if (listener_ < 0 || !SocketAddress(path, address) ||
+        ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(path.constData(), 0600) != 0 || ::listen(listener_, 4) != 0) {
       qCWarning(lcInstance, "cannot listen on %s: %s; later starts will not be answered",
-                qUtf8Printable(name), qUtf8Printable(server_->errorString()));
-    connect(server_.get(), &QLocalServer::newConnection, this,
-            &LocalSocketSingleInstance::TakeConnections);
-  }
-
-  void TakeConnections() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-      connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-      connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Answer(*socket); });
+                path.constData(), std::strerror(errno));
+      if (listener_ >= 0) ::close(listener_);
+      listener_ = -1;
+      return;
     }
+    listening_ = std::make_unique<QSocketNotifier>(listener_, QSocketNotifier::Read);
+    connect(listening_.get(), &QSocketNotifier::activated, this,
+            &LocalSocketSingleInstance::TakeConnection);
   }
 
-  void Answer(QLocalSocket& socket) {
-    if (!socket.canReadLine()) return;
-    if (socket.readLine() == ShowRequest && showRequest_) {
+  void TakeConnection() {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;
+    Peer& peer = peers_[fd];
+    peer.readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(peer.readable.get(), &QSocketNotifier::activated, this, [this, fd] { Read(fd); });
+  }
+
+  // A request is answered once its line is whole; the peer is let go then, or when it closes.
+  void Read(int fd) {
+    Peer& peer = peers_[fd];
+    char chunk[64];
+    const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (got > 0) peer.received.append(chunk, got);
+    if (got > 0 && !peer.received.contains('\n')) return;
+    if (peer.received.startsWith(ShowRequest) && showRequest_) {
       showRequest_();
-      socket.write(ShownAnswer.data(), ShownAnswer.size());
+      ::send(fd, ShownAnswer.data(), static_cast<size_t>(ShownAnswer.size()), MSG_NOSIGNAL);
     }
-    socket.disconnectFromServer();
+    // Its notifier is the sender of this call: it goes from the event loop.
+    peer.readable->setEnabled(false);
+    peer.readable.release()->deleteLater();
+    peers_.erase(fd);
+    ::close(fd);
   }
 
-  static Outcome AskToShow(const QString& name) {
-    QLocalSocket socket;
-    for (int attempt = 0; attempt < ConnectAttempts; ++attempt) {
-      socket.connectToServer(name);
-      if (socket.waitForConnected(100)) break;
-      QThread::msleep(100);
+  static Outcome AskToShow(const QByteArray& path) {
+    sockaddr_un address;
+    if (!SocketAddress(path, address)) return Outcome::Unanswered;
+    int fd = -1;
+    for (int attempt = 0; attempt < ConnectAttempts && fd < 0; ++attempt) {
+      fd = LocalSocket();
+      if (fd >= 0 &&
+          ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        fd = -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
     }
-    if (socket.state() != QLocalSocket::ConnectedState) {
+    if (fd < 0) {
       qCWarning(lcInstance, "another instance holds %s.lock but does not listen on %s",
-                qUtf8Printable(name), qUtf8Printable(name));
+                path.constData(), path.constData());
       return Outcome::Unanswered;
     }
-    socket.write(ShowRequest.data(), ShowRequest.size());
-    while (!socket.canReadLine() && socket.waitForReadyRead(AnswerLimitMs)) {
-    }
-    if (socket.canReadLine() && socket.readLine() == ShownAnswer) return Outcome::ShownElsewhere;
-    qCWarning(lcInstance, "the instance listening on %s did not answer: %s", qUtf8Printable(name),
-              qUtf8Printable(socket.errorString()));
+    ::send(fd, ShowRequest.data(), static_cast<size_t>(ShowRequest.size()), MSG_NOSIGNAL);
+    const QByteArray answer = ReadLine(fd, AnswerLimitMs);
+    ::close(fd);
+    if (answer == ShownAnswer) return Outcome::ShownElsewhere;
+    qCWarning(lcInstance, "the instance listening on %s did not answer", path.constData());
     return Outcome::Unanswered;
   }
 
   int lock_ = -1;
-  std::unique_ptr<QLocalServer> server_;
+  int listener_ = -1;
+  std::unique_ptr<QSocketNotifier> listening_;
+  std::map<int, Peer> peers_;
   std::function<void()> showRequest_;
 };
 
