@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "HostRing.h"
+#include "app/HostRing.h"
 
 QString NextRingHost(const QString& host) {
   for (size_t i = 0; i < RingHosts.size(); ++i)

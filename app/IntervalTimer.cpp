@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "IntervalTimer.h"
+#include "app/IntervalTimer.h"
 
-#include "ErrorReport.h"
+#include "core/ErrorReport.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,9 +2,9 @@
 // The main window's interval timer: a periodic tick on the GUI thread, switched by Enabled.
 #pragma once
 
-#include "Event.h"
-#include "KeepAliveCollaborators.h"
-#include "PeriodicTimer.h"
+#include "app/KeepAliveCollaborators.h"
+#include "core/Event.h"
+#include "platform/PeriodicTimer.h"
 
 #include <QObject>
 

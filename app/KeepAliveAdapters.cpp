@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "KeepAliveAdapters.h"
+#include "app/KeepAliveAdapters.h"
 
-#include "Ping.h"
-#include "Qvtray95.h"
+#include "ping/Ping.h"
+#include "tray/Qvtray95.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

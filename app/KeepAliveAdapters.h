@@ -3,7 +3,7 @@
 // the real control or component.
 #pragma once
 
-#include "KeepAliveCollaborators.h"
+#include "app/KeepAliveCollaborators.h"
 
 class QLineEdit;
 class QPlainTextEdit;

@@ -3,7 +3,7 @@
 // implements each over the real thing; tests implement them over plain data.
 #pragma once
 
-#include "QvTrayIconState.h"
+#include "tray/QvTrayIconState.h"
 
 #include <QString>
 

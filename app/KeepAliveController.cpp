@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "KeepAliveController.h"
+#include "app/KeepAliveController.h"
 
-#include "Exceptions.h"
-#include "HostRing.h"
-#include "ProfileStore.h"
+#include "app/HostRing.h"
+#include "core/Exceptions.h"
+#include "platform/ProfileStore.h"
 
 namespace {
 

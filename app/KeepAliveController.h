@@ -3,7 +3,7 @@
 // outcome on the tray icon; and the interval choice, kept in the settings profile between runs.
 #pragma once
 
-#include "KeepAliveCollaborators.h"
+#include "app/KeepAliveCollaborators.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Pictures.h"
+#include "app/Pictures.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "SvgPicture.h"
+#include "app/SvgPicture.h"
 
 #include <QPainter>
 

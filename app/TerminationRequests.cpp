@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "TerminationRequests.h"
+#include "app/TerminationRequests.h"
 
-#include "ErrorReport.h"
-#include "Exceptions.h"
+#include "core/ErrorReport.h"
+#include "core/Exceptions.h"
 
 #include <QLoggingCategory>
 #include <QSocketNotifier>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "Vantor.h"
+#include "app/Vantor.h"
 
-#include "ErrorReport.h"
-#include "Pictures.h"
-#include "ProfileStore.h"
-#include "SingleInstance.h"
-#include "TerminationRequests.h"
-#include "VantorForm.h"
-#include "WindowOperations.h"
+#include "app/Pictures.h"
+#include "app/TerminationRequests.h"
+#include "app/VantorForm.h"
+#include "core/ErrorReport.h"
+#include "platform/ProfileStore.h"
+#include "platform/SingleInstance.h"
+#include "platform/WindowOperations.h"
 
 #include <QApplication>
 #include <QScopeGuard>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "VantorForm.h"
+#include "app/VantorForm.h"
 
-#include "ErrorReport.h"
-#include "Pictures.h"
-#include "WindowOperations.h"
+#include "app/Pictures.h"
+#include "core/ErrorReport.h"
+#include "platform/WindowOperations.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

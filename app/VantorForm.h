@@ -4,12 +4,12 @@
 // handler forwards to the keep-alive controller or acts on the window itself.
 #pragma once
 
-#include "IntervalTimer.h"
-#include "KeepAliveAdapters.h"
-#include "KeepAliveController.h"
-#include "Ping.h"
-#include "Qvtray95.h"
-#include "VantorFormUi.h"
+#include "app/IntervalTimer.h"
+#include "app/KeepAliveAdapters.h"
+#include "app/KeepAliveController.h"
+#include "app/VantorFormUi.h"
+#include "ping/Ping.h"
+#include "tray/Qvtray95.h"
 
 #include <QMainWindow>
 #include <QMenu>

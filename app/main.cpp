@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "CommandLine.h"
-#include "IcmpPrivilege.h"
-#include "Vantor.h"
+#include "app/CommandLine.h"
+#include "app/Vantor.h"
+#include "platform/IcmpPrivilege.h"
 
 #include <QApplication>
 

@@ -3,7 +3,7 @@
 //   bench_click_probe ICON [--dblclick]
 // It prints "click NS" when OnClick runs and, with --dblclick (an OnDblClick handler set),
 // "dblclick NS" when OnDblClick runs; NS is the monotonic clock in nanoseconds.
-#include "Qvtray95.h"
+#include "tray/Qvtray95.h"
 
 #include <QApplication>
 #include <QWidget>

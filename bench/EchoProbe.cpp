@@ -7,8 +7,8 @@
 //   "echo BLOCKED_NS RTT_MS REPLIES"  how long Ping() held the thread, the round-trip time the
 //                                     component reports, and the number of replies;
 //   "bare BLOCKED_NS REPLIES"         the same for the bare socket.
-#include "Exceptions.h"
-#include "Ping.h"
+#include "core/Exceptions.h"
+#include "ping/Ping.h"
 
 #include <QCoreApplication>
 #include <QTimer>

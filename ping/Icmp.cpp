@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Icmp.h"
+#include "ping/Icmp.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,10 +2,10 @@
 // TICMP: sends one ICMP echo request to one IPv4 host and waits, blocking, for the answer.
 #pragma once
 
-#include "Event.h"
-#include "Exceptions.h"
-#include "HostNames.h"
-#include "IcmpEcho.h"
+#include "core/Event.h"
+#include "core/Exceptions.h"
+#include "platform/HostNames.h"
+#include "platform/IcmpEcho.h"
 
 #include <QByteArrayView>
 #include <QObject>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Ping.h"
+#include "ping/Ping.h"
 
 #include <QLoggingCategory>
 

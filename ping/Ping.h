@@ -3,9 +3,9 @@
 // and adds a host lookup that completes later, on the GUI thread, through a message window.
 #pragma once
 
-#include "HostLookup.h"
-#include "Icmp.h"
-#include "MessageWindow.h"
+#include "ping/Icmp.h"
+#include "platform/HostLookup.h"
+#include "platform/MessageWindow.h"
 
 #include <QObject>
 #include <QString>

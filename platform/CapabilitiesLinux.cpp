@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Capabilities.h"
+#include "platform/Capabilities.h"
 
 #include <sys/capability.h>
 #include <unistd.h>

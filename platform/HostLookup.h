@@ -2,9 +2,9 @@
 // Asynchronous, cancellable host lookups that report to a message window.
 #pragma once
 
-#include "HostNames.h"
-#include "MessageWindow.h"
-#include "Service.h"
+#include "core/Service.h"
+#include "platform/HostNames.h"
+#include "platform/MessageWindow.h"
 
 #include <QString>
 

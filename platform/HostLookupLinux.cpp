@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "HostLookup.h"
+#include "platform/HostLookup.h"
 
 #include <QLoggingCategory>
 

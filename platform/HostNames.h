@@ -2,7 +2,7 @@
 // IPv4 addresses as text, and blocking name resolution.
 #pragma once
 
-#include "Service.h"
+#include "core/Service.h"
 
 #include <QString>
 

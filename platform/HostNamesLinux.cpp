@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "HostNames.h"
+#include "platform/HostNames.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

@@ -3,8 +3,8 @@
 // sending of one echo request.
 #pragma once
 
-#include "HostNames.h"
-#include "Service.h"
+#include "core/Service.h"
+#include "platform/HostNames.h"
 
 #include <cstdint>
 #include <functional>

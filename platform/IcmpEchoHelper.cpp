@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "IcmpEchoHelper.h"
+#include "platform/IcmpEchoHelper.h"
 
-#include "Capabilities.h"
-#include "IcmpEcho.h"
+#include "platform/Capabilities.h"
+#include "platform/IcmpEcho.h"
 
 #include <sys/prctl.h>
 #include <sys/socket.h>

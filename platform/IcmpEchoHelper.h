@@ -4,7 +4,7 @@
 // packet itself and sends nothing but echo requests, whatever it is asked.
 #pragma once
 
-#include "IcmpEchoSocket.h"
+#include "platform/IcmpEchoSocket.h"
 
 #include <sys/types.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "IcmpEcho.h"
+#include "platform/IcmpEcho.h"
 
-#include "Capabilities.h"
-#include "IcmpEchoHelper.h"
-#include "IcmpPrivilege.h"
+#include "platform/Capabilities.h"
+#include "platform/IcmpEchoHelper.h"
+#include "platform/IcmpPrivilege.h"
 
 #include <QLoggingCategory>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "IcmpEchoSocket.h"
+#include "platform/IcmpEchoSocket.h"
 
-#include "IcmpEcho.h"
-#include "IcmpPacket.h"
+#include "platform/IcmpEcho.h"
+#include "platform/IcmpPacket.h"
 
 #include <netinet/in.h>
 #include <poll.h>

@@ -4,7 +4,7 @@
 // helper loads nothing.
 #pragma once
 
-#include "HostNames.h"
+#include "platform/HostNames.h"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "IcmpPacket.h"
+#include "platform/IcmpPacket.h"
 
-#include "IcmpEcho.h"
+#include "platform/IcmpEcho.h"
 
 #include <linux/errqueue.h>
 #include <netinet/in.h>

@@ -4,7 +4,7 @@
 // without a socket.
 #pragma once
 
-#include "HostNames.h"
+#include "platform/HostNames.h"
 
 #include <cstdint>
 #include <span>

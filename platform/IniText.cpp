@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "IniText.h"
+#include "platform/IniText.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -2,7 +2,7 @@
 // Hidden message windows: a procedure that receives messages posted onto the GUI event loop.
 #pragma once
 
-#include "Service.h"
+#include "core/Service.h"
 
 #include <cstdint>
 #include <functional>

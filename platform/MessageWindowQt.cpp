@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "MessageWindow.h"
+#include "platform/MessageWindow.h"
 
-#include "ErrorReport.h"
+#include "core/ErrorReport.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -19,8 +19,8 @@
 // with its present picture, tip and menu once one comes.
 #pragma once
 
-#include "MessageWindow.h"
-#include "Service.h"
+#include "core/Service.h"
+#include "platform/MessageWindow.h"
 
 #include <QIcon>
 #include <QList>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "NotificationArea.h"
+#include "platform/NotificationArea.h"
 
-#include "ErrorReport.h"
-#include "PeriodicTimer.h"
-#include "ReadyPictures.h"
-#include "TrayReports.h"
+#include "core/ErrorReport.h"
+#include "platform/PeriodicTimer.h"
+#include "platform/ReadyPictures.h"
+#include "platform/TrayReports.h"
 
 #include <QApplication>
 #include <QCursor>

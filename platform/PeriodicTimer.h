@@ -2,7 +2,7 @@
 // One periodic timer ticking on the GUI thread, and the millisecond tick counter.
 #pragma once
 
-#include "Service.h"
+#include "core/Service.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "PeriodicTimer.h"
+#include "platform/PeriodicTimer.h"
 
-#include "ErrorReport.h"
+#include "core/ErrorReport.h"
 
 #include <QTimer>
 

@@ -2,7 +2,7 @@
 // Settings profiles: small INI files read and written one value at a time.
 #pragma once
 
-#include "Service.h"
+#include "core/Service.h"
 
 #include <QString>
 

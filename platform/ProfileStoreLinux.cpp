@@ -6,8 +6,8 @@
 // full disk leaves either the old file or the new one. The new file is written without a name
 // and named only once complete, just before the rename; a name left by a kill in between is
 // removed by the next write.
-#include "IniText.h"
-#include "ProfileStore.h"
+#include "platform/IniText.h"
+#include "platform/ProfileStore.h"
 
 #include <QDir>
 #include <QFile>

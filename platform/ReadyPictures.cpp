@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ReadyPictures.h"
+#include "platform/ReadyPictures.h"
 
 #include <QIconEngine>
 #include <QPainter>

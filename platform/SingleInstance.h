@@ -4,7 +4,7 @@
 // icons, two pingers, two writers of one profile).
 #pragma once
 
-#include "Service.h"
+#include "core/Service.h"
 
 #include <functional>
 

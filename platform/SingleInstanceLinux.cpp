@@ -5,7 +5,7 @@
 // the lock taken, connects, sends "show" and waits for "shown". The kernel lets go of a lock
 // when its holder dies, so an instance that crashed leaves no lock behind, only a socket file,
 // which the next holder replaces.
-#include "SingleInstance.h"
+#include "platform/SingleInstance.h"
 
 #include <QFile>
 #include <QGuiApplication>

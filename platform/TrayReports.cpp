@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "TrayReports.h"
+#include "platform/TrayReports.h"
 
-#include "NotificationArea.h"
+#include "platform/NotificationArea.h"
 
 #include <utility>
 

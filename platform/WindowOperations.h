@@ -66,7 +66,7 @@
 //                           the backend deletes it just before the application object ends.
 #pragma once
 
-#include "Service.h"
+#include "core/Service.h"
 
 #include <QList>
 #include <QPoint>

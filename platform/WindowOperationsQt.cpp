@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "WindowOperations.h"
+#include "platform/WindowOperations.h"
 
-#include "ApplicationEvents.h"
-#include "ErrorReport.h"
-#include "TrayReports.h"
-#include "WindowSystem.h"
+#include "core/ApplicationEvents.h"
+#include "core/ErrorReport.h"
+#include "platform/TrayReports.h"
+#include "platform/WindowSystem.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -3,7 +3,7 @@
 // backend per window system, chosen once when the operations first need one.
 #pragma once
 
-#include "WindowOperations.h"
+#include "platform/WindowOperations.h"
 
 #include <QWindow>
 

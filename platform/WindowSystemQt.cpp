@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "WindowSystem.h"
+#include "platform/WindowSystem.h"
 
 #include <QGuiApplication>
 

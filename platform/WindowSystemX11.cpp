@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The window system beneath Qt on X11: the pointer's real state, EWMH window states, the focus.
-#include "WindowSystem.h"
+#include "platform/WindowSystem.h"
 
 #include <QGuiApplication>
 

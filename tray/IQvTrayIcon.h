@@ -3,8 +3,8 @@
 // and its one pending posted event. TQvTrayIcon95 implements it.
 #pragma once
 
-#include "Event.h"
-#include "QvWindowUtilities.h"
+#include "core/Event.h"
+#include "tray/QvWindowUtilities.h"
 
 #include <QObject>
 #include <QPointer>

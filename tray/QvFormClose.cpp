@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "QvFormClose.h"
+#include "tray/QvFormClose.h"
 
-#include "ErrorReport.h"
+#include "core/ErrorReport.h"
 
 #include <QCloseEvent>
 #include <QWidget>

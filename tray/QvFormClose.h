@@ -3,7 +3,7 @@
 // form's own closeEvent. It decides what becomes of the form through Action.
 #pragma once
 
-#include "Event.h"
+#include "core/Event.h"
 
 #include <cstdint>
 

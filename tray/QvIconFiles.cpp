@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "QvIconFiles.h"
+#include "tray/QvIconFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

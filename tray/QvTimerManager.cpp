@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "QvTimerManager.h"
+#include "tray/QvTimerManager.h"
 
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QPointer>
 

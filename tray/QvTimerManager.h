@@ -2,8 +2,8 @@
 // Any number of software timers multiplexed onto one periodic platform timer.
 #pragma once
 
-#include "Event.h"
-#include "PeriodicTimer.h"
+#include "core/Event.h"
+#include "platform/PeriodicTimer.h"
 
 #include <QObject>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "QvTrayIconAnimation.h"
+#include "tray/QvTrayIconAnimation.h"
 
-#include "Exceptions.h"
-#include "NotificationArea.h"
-#include "QvIconFiles.h"
-#include "Qvtray95.h"
-#include "ReadyPictures.h"
+#include "core/Exceptions.h"
+#include "platform/NotificationArea.h"
+#include "platform/ReadyPictures.h"
+#include "tray/QvIconFiles.h"
+#include "tray/Qvtray95.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // interval, loaded anew from files or from the program's resources at every step.
 #pragma once
 
-#include "QvTimerManager.h"
+#include "tray/QvTimerManager.h"
 
 #include <QIcon>
 #include <QString>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Hiding and showing the whole application, closing forms, and watching a form's closing: the
 // operations of the tray icon that act on the application window (WindowOperations.h).
-#include "Exceptions.h"
-#include "Qvappwnd.h"
-#include "Qvtray95.h"
-#include "WindowOperations.h"
+#include "core/Exceptions.h"
+#include "platform/WindowOperations.h"
+#include "tray/Qvappwnd.h"
+#include "tray/Qvtray95.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "QvTrayIconMsgWindow.h"
+#include "tray/QvTrayIconMsgWindow.h"
 
 #include <cstdlib>
 #include <utility>

@@ -3,10 +3,10 @@
 // move, enter and exit events and pop-up requests, and serves as its hidden window's procedure.
 #pragma once
 
-#include "IQvTrayIcon.h"
-#include "MessageWindow.h"
-#include "NotificationArea.h"  // the mouse messages the callback carries
-#include "QvTimerManager.h"
+#include "platform/MessageWindow.h"
+#include "platform/NotificationArea.h"  // the mouse messages the callback carries
+#include "tray/IQvTrayIcon.h"
+#include "tray/QvTimerManager.h"
 
 #include <QObject>
 #include <QPoint>

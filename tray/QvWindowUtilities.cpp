@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "QvWindowUtilities.h"
+#include "tray/QvWindowUtilities.h"
 
 TShiftState QvShiftState() {
   const PointerState pressed = WindowOperations::Get().PressedKeysAndButtons();

@@ -2,7 +2,7 @@
 // The tray unit's view of keys, buttons and windows.
 #pragma once
 
-#include "WindowOperations.h"
+#include "platform/WindowOperations.h"
 
 #include <QFlags>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "Qvappwnd.h"
+#include "tray/Qvappwnd.h"
 
-#include "WindowOperations.h"
+#include "platform/WindowOperations.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "Qvtray95.h"
+#include "tray/Qvtray95.h"
 
-#include "ApplicationEvents.h"
-#include "ErrorReport.h"
-#include "Exceptions.h"
-#include "Qvappwnd.h"
-#include "WindowOperations.h"
+#include "core/ApplicationEvents.h"
+#include "core/ErrorReport.h"
+#include "core/Exceptions.h"
+#include "platform/WindowOperations.h"
+#include "tray/Qvappwnd.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -3,16 +3,16 @@
 // its state, with a tip, click and mouse events, a pop-up menu and an animated state.
 #pragma once
 
-#include "Event.h"
-#include "IQvTrayIcon.h"
-#include "MessageWindow.h"
-#include "NotificationArea.h"
-#include "QvFormClose.h"
-#include "QvTimerManager.h"
-#include "QvTrayIconAnimation.h"
-#include "QvTrayIconMsgWindow.h"
-#include "QvTrayIconState.h"
-#include "QvWindowUtilities.h"
+#include "core/Event.h"
+#include "platform/MessageWindow.h"
+#include "platform/NotificationArea.h"
+#include "tray/IQvTrayIcon.h"
+#include "tray/QvFormClose.h"
+#include "tray/QvTimerManager.h"
+#include "tray/QvTrayIconAnimation.h"
+#include "tray/QvTrayIconMsgWindow.h"
+#include "tray/QvTrayIconState.h"
+#include "tray/QvWindowUtilities.h"
 
 #include <QFlags>
 #include <QIcon>

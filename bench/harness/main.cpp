@@ -5,8 +5,8 @@
 // A figure that misses its target is reported, never a failure: only a benchmark that cannot run
 // (a subject that does not start, dock or answer) ends with a non-zero status.
 #include "Figures.h"
-#include "HostRing.h"
 #include "PrivateNetwork.h"
+#include "app/HostRing.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

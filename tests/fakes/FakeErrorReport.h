@@ -2,7 +2,7 @@
 // Collects what would have been shown to the user.
 #pragma once
 
-#include "ErrorReport.h"
+#include "core/ErrorReport.h"
 
 #include <QStringList>
 

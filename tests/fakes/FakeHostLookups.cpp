@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FakeHostLookups.h"
+#include "fakes/FakeHostLookups.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // lookup's window like the resolver thread would post it.
 #pragma once
 
-#include "HostLookup.h"
+#include "platform/HostLookup.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // A resolver that knows the names a test gives it and counts what it was asked.
 #pragma once
 
-#include "HostNames.h"
+#include "platform/HostNames.h"
 
 #include <QMap>
 #include <QStringList>

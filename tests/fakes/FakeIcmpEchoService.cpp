@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FakeIcmpEchoService.h"
+#include "fakes/FakeIcmpEchoService.h"
 
 #include <cstring>
 

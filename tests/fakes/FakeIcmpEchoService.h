@@ -3,7 +3,7 @@
 // and each echo is answered by a function the test chooses.
 #pragma once
 
-#include "IcmpEcho.h"
+#include "platform/IcmpEcho.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -2,8 +2,8 @@
 // The main window's controls as the keep-alive controller sees them, made of plain data.
 #pragma once
 
-#include "HostRing.h"
-#include "KeepAliveCollaborators.h"
+#include "app/HostRing.h"
+#include "app/KeepAliveCollaborators.h"
 
 #include <QStringList>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FakeMessageWindows.h"
+#include "fakes/FakeMessageWindows.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // Message windows whose posted messages wait in one queue until a test delivers them.
 #pragma once
 
-#include "MessageWindow.h"
+#include "platform/MessageWindow.h"
 
 #include <deque>
 #include <memory>

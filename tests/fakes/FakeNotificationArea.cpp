@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FakeNotificationArea.h"
+#include "fakes/FakeNotificationArea.h"
 
 #include <QPixmap>
 

@@ -3,7 +3,7 @@
 // real one refuses.
 #pragma once
 
-#include "NotificationArea.h"
+#include "platform/NotificationArea.h"
 
 #include <QColor>
 

@@ -3,7 +3,7 @@
 // reason "refused".
 #pragma once
 
-#include "ProfileStore.h"
+#include "platform/ProfileStore.h"
 
 #include <QMap>
 

@@ -3,7 +3,7 @@
 // calling the show request.
 #pragma once
 
-#include "SingleInstance.h"
+#include "platform/SingleInstance.h"
 
 class FakeSingleInstance final : public SingleInstance {
  public:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FakeTimerSystem.h"
+#include "fakes/FakeTimerSystem.h"
 
 #include <algorithm>
 

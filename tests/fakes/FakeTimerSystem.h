@@ -3,7 +3,7 @@
 // running timer ticks exactly at the end of each of its periods.
 #pragma once
 
-#include "PeriodicTimer.h"
+#include "platform/PeriodicTimer.h"
 
 #include <cstdint>
 #include <vector>

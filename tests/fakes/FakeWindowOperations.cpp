@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "FakeWindowOperations.h"
+#include "fakes/FakeWindowOperations.h"
 
-#include "ApplicationEvents.h"
-#include "Exceptions.h"
+#include "core/ApplicationEvents.h"
+#include "core/Exceptions.h"
 
 #include <QCoreApplication>
 

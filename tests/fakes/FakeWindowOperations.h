@@ -3,7 +3,7 @@
 // to its windows, and which keeps the application window's state.
 #pragma once
 
-#include "WindowOperations.h"
+#include "platform/WindowOperations.h"
 
 #include <QStringList>
 #include <QWidget>

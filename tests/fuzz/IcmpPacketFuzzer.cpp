@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Whatever a socket hands back, the packet reader must neither read out of bounds nor take a
 // packet for our reply unless it carries our numbers and comes from our destination.
-#include "IcmpPacket.h"
+#include "platform/IcmpPacket.h"
 
 #include <cstring>
 

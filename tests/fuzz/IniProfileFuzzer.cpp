@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Reads and line-keeping writes of INI texts: no crash on any bytes, what is written reads back,
 // and a write changes nothing but its own entry.
-#include "IniText.h"
+#include "platform/IniText.h"
 
 #include <algorithm>
 #include <cstdint>

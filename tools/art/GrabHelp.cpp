@@ -2,7 +2,7 @@
 // Renders the help pictures that show the window's own controls (the Start and Stop buttons,
 // three interval buttons with their labels) into the resource folder given as the argument.
 // Run with QT_QPA_PLATFORM=offscreen after wv_draw_art, from a build made after it.
-#include "VantorFormUi.h"
+#include "app/VantorFormUi.h"
 
 #include <QApplication>
 #include <QDir>

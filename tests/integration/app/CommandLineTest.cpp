@@ -3,9 +3,9 @@
 // without any desktop (no DISPLAY, no Wayland, no QT_QPA_PLATFORM), where starting the window
 // would abort the program; Qt's own options still reach Qt.
 #include "Desktop.h"
-#include "NetNamespace.h"
-#include "QtPrinters.h"
-#include "WaitUntil.h"
+#include "fakes/QtPrinters.h"
+#include "support/NetNamespace.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 

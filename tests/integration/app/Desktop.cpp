@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Desktop.h"
 
-#include "WaitUntil.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 

@@ -4,7 +4,7 @@
 // the pixels on the screen, the windows. Every process started here is stopped here.
 #pragma once
 
-#include "DesktopParts.h"
+#include "support/DesktopParts.h"
 
 #include <QDeadlineTimer>
 

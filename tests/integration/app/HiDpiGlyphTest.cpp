@@ -3,8 +3,8 @@
 // private X server at QT_SCALE_FACTOR 1 and 2, read off screenshots. A glyph drawn for 2x keeps
 // its edges as sharp as at 1x; a 1x picture scaled up smears each edge over several pixels.
 #include "Desktop.h"
-#include "NetNamespace.h"
-#include "QtPrinters.h"
+#include "fakes/QtPrinters.h"
+#include "support/NetNamespace.h"
 
 #include <gtest/gtest.h>
 

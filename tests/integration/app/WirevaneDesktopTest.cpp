@@ -3,9 +3,9 @@
 // network whose lo holds the seven ring hosts, on a private X server with a real tray, clicked
 // and read off the screen. The echo requests are watched inside that network.
 #include "Desktop.h"
-#include "NetNamespace.h"
-#include "QtPrinters.h"
-#include "WaitUntil.h"
+#include "fakes/QtPrinters.h"
+#include "support/NetNamespace.h"
+#include "support/WaitUntil.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // The echo helper on a real raw socket in a private network: it answers well-formed requests,
 // refuses every other message without sending anything, sends nothing but echo requests, and
 // ends when its channel closes.
-#include "IcmpEcho.h"
-#include "IcmpEchoHelper.h"
-#include "NetNamespace.h"
+#include "platform/IcmpEcho.h"
+#include "platform/IcmpEchoHelper.h"
+#include "support/NetNamespace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // TICMP on real ICMP sockets: to 127.0.0.1 here, and to addresses on lo in a private network
 // namespace, through the datagram socket and through the raw one.
-#include "Icmp.h"
-#include "IcmpPacket.h"
-#include "NetNamespace.h"
-#include "QtPrinters.h"
+#include "fakes/QtPrinters.h"
+#include "ping/Icmp.h"
+#include "platform/IcmpPacket.h"
+#include "support/NetNamespace.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // One keep-alive cycle with the real ping component, inside a private network whose lo holds the
 // ring hosts: the display lines of the cycle, and the icon state for an answered and an ignored
 // echo.
-#include "FakeKeepAliveView.h"
-#include "HostRing.h"
-#include "KeepAliveAdapters.h"
-#include "KeepAliveController.h"
-#include "NetNamespace.h"
-#include "Ping.h"
-#include "QtPrinters.h"
+#include "app/HostRing.h"
+#include "app/KeepAliveAdapters.h"
+#include "app/KeepAliveController.h"
+#include "fakes/FakeKeepAliveView.h"
+#include "fakes/QtPrinters.h"
+#include "ping/Ping.h"
+#include "support/NetNamespace.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // TPing's lookups through the system resolver, inside a private network whose only name server
 // is one the test runs: a name that resolves, names that do not, and lookups abandoned while the
 // resolver still works on them.
-#include "FakeDnsServer.h"
-#include "NetNamespace.h"
-#include "Ping.h"
-#include "QtPrinters.h"
-#include "WaitUntil.h"
+#include "fakes/QtPrinters.h"
+#include "ping/Ping.h"
+#include "support/FakeDnsServer.h"
+#include "support/NetNamespace.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A save of the profile killed at any point leaves the old file or the new one, never a mix,
 // and nothing else for good: the next save clears what a killed one left.
-#include "ProfileStore.h"
-#include "QtPrinters.h"
-#include "TemporaryConfigHome.h"
+#include "fakes/QtPrinters.h"
+#include "fakes/TemporaryConfigHome.h"
+#include "platform/ProfileStore.h"
 
 #include <gtest/gtest.h>
 

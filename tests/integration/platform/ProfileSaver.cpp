@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Saves the interval profile over and over, "25" and "30" in turn, until it is killed; prints
 // "saving" once the first save is done. The profile is the one XDG_CONFIG_HOME leads to.
-#include "ProfileStore.h"
+#include "platform/ProfileStore.h"
 
 #include <cstdio>
 

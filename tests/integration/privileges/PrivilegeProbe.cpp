@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Sends one echo with the program's ICMP client to the address given, prints the number of
 // replies, and keeps the client until its input ends, so that the test can look at the process.
-#include "Icmp.h"
-#include "IcmpPrivilege.h"
+#include "ping/Icmp.h"
+#include "platform/IcmpPrivilege.h"
 
 #include <cstdio>
 #include <memory>

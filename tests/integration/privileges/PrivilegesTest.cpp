@@ -3,9 +3,9 @@
 // a private network: it reaches the hosts through the raw socket the capability allowed, held by
 // its echo helper alone; no thread of it holds any capability once it is up, code slipped in as a
 // Qt plugin finds no raw socket to forge packets with, and the helper ends when it is killed.
-#include "DesktopParts.h"
-#include "HostRing.h"
-#include "WaitUntil.h"
+#include "app/HostRing.h"
+#include "support/DesktopParts.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // with datagram ICMP sockets refused to everyone: only a raw socket can reach those addresses.
 // Usage: run_as_user USER ADDRESS[,ADDRESS...] PROGRAM [ARGUMENT...]
 // Exits with 77 and the reason on stderr when it cannot set that up.
-#include "NetNamespace.h"
+#include "support/NetNamespace.h"
 
 #include <grp.h>
 #include <pwd.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "DesktopParts.h"
+#include "support/DesktopParts.h"
 
-#include "WaitUntil.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>

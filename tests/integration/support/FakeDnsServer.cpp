@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FakeDnsServer.h"
+#include "support/FakeDnsServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "NetNamespace.h"
+#include "support/NetNamespace.h"
 
 #include <gtest/gtest.h>
 

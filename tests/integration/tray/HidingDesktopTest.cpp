@@ -3,7 +3,7 @@
 // manager that keeps the task list (openbox) and an XEmbed tray (trayer). The task list is read
 // as a task bar reads it: the windows of _NET_CLIENT_LIST not marked _NET_WM_STATE_SKIP_TASKBAR.
 #include "Probe.h"
-#include "WaitUntil.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 

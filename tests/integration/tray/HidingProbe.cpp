@@ -7,8 +7,8 @@
 //        itself), "query", "quit"
 // --options N sets the icon's Options (bit mask).
 #include "ProbeChannel.h"
-#include "Qvtray95.h"
-#include "WindowOperations.h"
+#include "platform/WindowOperations.h"
+#include "tray/Qvtray95.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Probe.h"
 
-#include "WaitUntil.h"
+#include "support/WaitUntil.h"
 
 Probe::Probe(const QString& program, const QProcessEnvironment& environment,
              const QStringList& arguments)

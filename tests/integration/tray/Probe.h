@@ -3,7 +3,7 @@
 // each and taking commands one line each.
 #pragma once
 
-#include "DesktopParts.h"
+#include "support/DesktopParts.h"
 
 class Probe {
  public:

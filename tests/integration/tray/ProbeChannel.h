@@ -3,7 +3,7 @@
 // on stdin.
 #pragma once
 
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

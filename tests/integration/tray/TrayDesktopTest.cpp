@@ -4,7 +4,7 @@
 // show each state's picture, turn the user's clicks into its events, open one menu, reach a host
 // that comes after it, and come back when the host restarts.
 #include "Probe.h"
-#include "WaitUntil.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // The tray core on the real platform: Qt's timer and the monotonic tick counter under the event
 // loop, the program's hidden window, (on X11) the key and button state the server reports, and
 // animation frames handed to the real notification area.
-#include "MessageWindow.h"
-#include "NotificationArea.h"
-#include "QvTimerManager.h"
-#include "QvTrayIconAnimation.h"
-#include "QvWindowUtilities.h"
-#include "Qvappwnd.h"
+#include "platform/MessageWindow.h"
+#include "platform/NotificationArea.h"
+#include "tray/QvTimerManager.h"
+#include "tray/QvTrayIconAnimation.h"
+#include "tray/QvWindowUtilities.h"
+#include "tray/Qvappwnd.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 // The pictures are solid: red for tsEnabled, blue for tsDisabled, green frames for tsAnimated,
 // so a screenshot tells them apart. With --dblclick the icon has an OnDblClick handler.
 #include "ProbeChannel.h"
-#include "Qvtray95.h"
+#include "tray/Qvtray95.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The interval choice: buttons, the profile read at creation and written at close.
-#include "FakeProfileStore.h"
 #include "KeepAliveFixture.h"
-#include "TemporaryConfigHome.h"
+#include "fakes/FakeProfileStore.h"
+#include "fakes/TemporaryConfigHome.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The interval timer on the fake clock: when ticks come after Enabled and Interval change.
-#include "FakeErrorReport.h"
-#include "FakeTimerSystem.h"
-#include "IntervalTimer.h"
+#include "app/IntervalTimer.h"
+#include "fakes/FakeErrorReport.h"
+#include "fakes/FakeTimerSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // interval timer on the fake clock, wired as the main window wires them.
 #pragma once
 
-#include "Exceptions.h"
-#include "FakeErrorReport.h"
-#include "FakeKeepAliveView.h"
-#include "FakeTimerSystem.h"
-#include "HostRing.h"
-#include "IntervalTimer.h"
-#include "KeepAliveController.h"
+#include "app/HostRing.h"
+#include "app/IntervalTimer.h"
+#include "app/KeepAliveController.h"
+#include "core/Exceptions.h"
+#include "fakes/FakeErrorReport.h"
+#include "fakes/FakeKeepAliveView.h"
+#include "fakes/FakeTimerSystem.h"
 
 #include <gtest/gtest.h>
 

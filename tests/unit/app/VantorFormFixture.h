@@ -4,17 +4,17 @@
 // windows whose posts wait for the test, and the fake clock.
 #pragma once
 
-#include "FakeErrorReport.h"
-#include "FakeHostLookups.h"
-#include "FakeIcmpEchoService.h"
-#include "FakeMessageWindows.h"
-#include "FakeNotificationArea.h"
-#include "FakeProfileStore.h"
-#include "FakeSingleInstance.h"
-#include "FakeTimerSystem.h"
-#include "FakeWindowOperations.h"
-#include "QtPrinters.h"
-#include "VantorForm.h"
+#include "app/VantorForm.h"
+#include "fakes/FakeErrorReport.h"
+#include "fakes/FakeHostLookups.h"
+#include "fakes/FakeIcmpEchoService.h"
+#include "fakes/FakeMessageWindows.h"
+#include "fakes/FakeNotificationArea.h"
+#include "fakes/FakeProfileStore.h"
+#include "fakes/FakeSingleInstance.h"
+#include "fakes/FakeTimerSystem.h"
+#include "fakes/FakeWindowOperations.h"
+#include "fakes/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

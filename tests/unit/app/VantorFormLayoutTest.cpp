@@ -2,16 +2,16 @@
 // The main window's layout as the user meets it: places and sizes at 96 dpi, every text, the
 // hidden and default controls, the pages, the menus and the pictures on them. The window is the
 // program's own, on fakes of the platform, since it sets some of its pictures itself.
-#include "FakeErrorReport.h"
-#include "FakeHostLookups.h"
-#include "FakeIcmpEchoService.h"
-#include "FakeMessageWindows.h"
-#include "FakeNotificationArea.h"
-#include "FakeProfileStore.h"
-#include "FakeTimerSystem.h"
-#include "FakeWindowOperations.h"
-#include "SvgPicture.h"
-#include "VantorForm.h"
+#include "app/SvgPicture.h"
+#include "app/VantorForm.h"
+#include "fakes/FakeErrorReport.h"
+#include "fakes/FakeHostLookups.h"
+#include "fakes/FakeIcmpEchoService.h"
+#include "fakes/FakeMessageWindows.h"
+#include "fakes/FakeNotificationArea.h"
+#include "fakes/FakeProfileStore.h"
+#include "fakes/FakeTimerSystem.h"
+#include "fakes/FakeWindowOperations.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // The start-up run as the program runs it, message loop included, on the fakes: a failing
 // start ends at once with its message; a termination signal or the end of the message loop
 // saves the interval and ends the program, also when the save fails.
-#include "Vantor.h"
 #include "VantorFormFixture.h"
+#include "app/Vantor.h"
 
 #include <gmock/gmock.h>
 

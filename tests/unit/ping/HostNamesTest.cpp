@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Address text both ways, as the echo client and the ping component convert it.
-#include "HostNames.h"
-#include "QtPrinters.h"
+#include "fakes/QtPrinters.h"
+#include "platform/HostNames.h"
 
 #include <gtest/gtest.h>
 

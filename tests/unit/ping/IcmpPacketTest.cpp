@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Reading what an ICMP socket hands back: only our own answer counts, in either socket's form;
 // ICMP errors about our request become its IP status; anything short or damaged is foreign.
-#include "IcmpEcho.h"
-#include "IcmpPacket.h"
+#include "platform/IcmpEcho.h"
+#include "platform/IcmpPacket.h"
 
 #include <gtest/gtest.h>
 

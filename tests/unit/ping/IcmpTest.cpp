@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // TICMP over a scripted echo service and resolver: set-up and teardown, the request it builds,
 // resolution and its cache, and the events of each outcome.
-#include "FakeHostNames.h"
-#include "FakeIcmpEchoService.h"
-#include "Icmp.h"
-#include "QtPrinters.h"
+#include "fakes/FakeHostNames.h"
+#include "fakes/FakeIcmpEchoService.h"
+#include "fakes/QtPrinters.h"
+#include "ping/Icmp.h"
 
 #include <gtest/gtest.h>
 

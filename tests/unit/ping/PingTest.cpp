@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // TPing over fake message windows and lookups: the lookup's state table, its texts, the events'
 // senders, and a destruction that leaves nothing behind.
-#include "FakeHostLookups.h"
-#include "FakeIcmpEchoService.h"
-#include "FakeMessageWindows.h"
-#include "Ping.h"
-#include "QtPrinters.h"
+#include "fakes/FakeHostLookups.h"
+#include "fakes/FakeIcmpEchoService.h"
+#include "fakes/FakeMessageWindows.h"
+#include "fakes/QtPrinters.h"
+#include "ping/Ping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The fake clock that every timing test relies on: ticks at period ends, restart on Start.
-#include "FakeTimerSystem.h"
+#include "fakes/FakeTimerSystem.h"
 
 #include <gtest/gtest.h>
 

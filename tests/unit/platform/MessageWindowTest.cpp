@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The real message window on Qt's event loop: posting order, and a destroyed window's queue.
-#include "FakeErrorReport.h"
-#include "MessageWindow.h"
+#include "fakes/FakeErrorReport.h"
+#include "platform/MessageWindow.h"
 
 #include <gtest/gtest.h>
 

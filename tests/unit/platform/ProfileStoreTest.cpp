@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The INI profile store against real files in a folder of the test's own.
-#include "ProfileStore.h"
-#include "QtPrinters.h"
-#include "TemporaryConfigHome.h"
+#include "fakes/QtPrinters.h"
+#include "fakes/TemporaryConfigHome.h"
+#include "platform/ProfileStore.h"
 
 #include <gtest/gtest.h>
 

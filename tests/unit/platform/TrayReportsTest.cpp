@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What each tray's reports become as mouse messages.
-#include "NotificationArea.h"
-#include "TrayReports.h"
+#include "platform/NotificationArea.h"
+#include "platform/TrayReports.h"
 
 #include <gtest/gtest.h>
 

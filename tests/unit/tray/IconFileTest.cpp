@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Reading an icon file: only the pictures the tray shows are decoded, and only as an icon.
-#include "Exceptions.h"
-#include "QvTrayIconAnimation.h"
 #include "TrayIconFixture.h"
+#include "core/Exceptions.h"
+#include "tray/QvTrayIconAnimation.h"
 
 #include <QBuffer>
 #include <QDir>

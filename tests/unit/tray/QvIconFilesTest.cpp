@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Where a frame named without a folder is found: the current folder first, then the program's
 // installed data folder.
-#include "QtPrinters.h"
-#include "QvIconFiles.h"
+#include "fakes/QtPrinters.h"
+#include "tray/QvIconFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The timer manager on the fake clock: its period, its re-stamping refreshes, its passes.
-#include "Exceptions.h"
-#include "FakeTimerSystem.h"
-#include "QvTimerManager.h"
+#include "core/Exceptions.h"
+#include "fakes/FakeTimerSystem.h"
+#include "tray/QvTimerManager.h"
 
 #include <gtest/gtest.h>
 

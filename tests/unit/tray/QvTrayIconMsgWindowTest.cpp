@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The tray message window on the fake clock, driven through a stand-in for its tray icon.
-#include "Exceptions.h"
-#include "FakeMessageWindows.h"
-#include "FakeTimerSystem.h"
-#include "FakeWindowOperations.h"
-#include "QvTrayIconMsgWindow.h"
+#include "core/Exceptions.h"
+#include "fakes/FakeMessageWindows.h"
+#include "fakes/FakeTimerSystem.h"
+#include "fakes/FakeWindowOperations.h"
+#include "tray/QvTrayIconMsgWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The shift set from the keys and buttons held down, and showing a window without animation.
-#include "FakeWindowOperations.h"
-#include "QvWindowUtilities.h"
+#include "fakes/FakeWindowOperations.h"
+#include "tray/QvWindowUtilities.h"
 
 #include <gtest/gtest.h>
 

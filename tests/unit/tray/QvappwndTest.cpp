@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The hidden application window: made once, on first demand, at the centre of the screen.
-#include "FakeWindowOperations.h"
-#include "Qvappwnd.h"
+#include "fakes/FakeWindowOperations.h"
+#include "tray/Qvappwnd.h"
 
 #include <gtest/gtest.h>
 

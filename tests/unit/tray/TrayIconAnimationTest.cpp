@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The animated state on the fake clock, with real frame files in a temporary folder.
-#include "Exceptions.h"
 #include "TrayIconFixture.h"
+#include "core/Exceptions.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,13 +3,13 @@
 // windows whose posts wait for the test, and the fake clock.
 #pragma once
 
-#include "FakeErrorReport.h"
-#include "FakeMessageWindows.h"
-#include "FakeNotificationArea.h"
-#include "FakeTimerSystem.h"
-#include "FakeWindowOperations.h"
-#include "QtPrinters.h"
-#include "Qvtray95.h"
+#include "fakes/FakeErrorReport.h"
+#include "fakes/FakeMessageWindows.h"
+#include "fakes/FakeNotificationArea.h"
+#include "fakes/FakeTimerSystem.h"
+#include "fakes/FakeWindowOperations.h"
+#include "fakes/QtPrinters.h"
+#include "tray/Qvtray95.h"
 
 #include <gtest/gtest.h>
 

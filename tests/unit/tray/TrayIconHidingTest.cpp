@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Hiding and showing the application through the tray icon, on a desktop that records the
 // window operations in order: the steps, what is posted, the shared screen freeze, the options.
-#include "ApplicationEvents.h"
-#include "Exceptions.h"
-#include "Qvappwnd.h"
 #include "TrayIconFixture.h"
+#include "core/ApplicationEvents.h"
+#include "core/Exceptions.h"
+#include "tray/Qvappwnd.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

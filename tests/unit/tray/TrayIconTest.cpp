@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The tray icon component against a recording notification area.
-#include "ApplicationEvents.h"
-#include "Exceptions.h"
 #include "TrayIconFixture.h"
+#include "core/ApplicationEvents.h"
+#include "core/Exceptions.h"
 
 #include <QMenu>
 #include <QObject>

@@ -4,7 +4,7 @@
 // application is minimized or restored.
 #pragma once
 
-#include "Event.h"
+#include "core/Event.h"
 
 class ApplicationEvents {
  public:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ErrorReport.h"
+#include "core/ErrorReport.h"
 
 #include <QApplication>
 #include <QMessageBox>

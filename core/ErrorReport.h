@@ -2,8 +2,8 @@
 // The application's standard error report, and the guard around every entry from Qt.
 #pragma once
 
-#include "Exceptions.h"
-#include "Service.h"
+#include "core/Exceptions.h"
+#include "core/Service.h"
 
 #include <QString>
 
