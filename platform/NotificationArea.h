@@ -65,8 +65,8 @@ struct TNotifyIconData {
   uint32_t uID = 0;  // with Wnd, names the icon
   uint32_t uFlags = 0;
   uint32_t uCallbackMessage = 0;
-  QIcon hIcon;    // a null icon places an empty (transparent) picture
-  QString szTip;  // longer tips are cut to MaxNotifyTipLength
+  QIcon Icon;   // a null icon places an empty (transparent) picture
+  QString Tip;  // longer tips are cut to MaxNotifyTipLength
   // The menu for hosts that open menus themselves; nullptr for none. The host shows its
   // actions; the menu may be destroyed at any time. Taken on every add and modify.
   QMenu* PopupMenu = nullptr;

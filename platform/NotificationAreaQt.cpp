@@ -177,12 +177,12 @@ class TrayEntry final : public QObject {
   void Apply(const TNotifyIconData& data) {
     if (data.uFlags & NIF_MESSAGE) callbackMessage_ = data.uCallbackMessage;
     if (data.uFlags & NIF_ICON) {
-      picture_ = TrayPicture(data.hIcon, PictureSizes());
+      picture_ = TrayPicture(data.Icon, PictureSizes());
       if (tray_) tray_->setIcon(picture_);
     }
     // Every change of the picture comes with the tip, mostly the same.
-    if (data.uFlags & NIF_TIP && NotifyTip(data.szTip) != tip_) {
-      tip_ = NotifyTip(data.szTip);
+    if (data.uFlags & NIF_TIP && NotifyTip(data.Tip) != tip_) {
+      tip_ = NotifyTip(data.Tip);
       if (tray_) tray_->setToolTip(tip_);
     }
     source_ = data.PopupMenu;

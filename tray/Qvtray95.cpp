@@ -130,7 +130,7 @@ void TQvTrayIcon95::Refresh() {
 void TQvTrayIcon95::NotifyShell(TNotifyIconMessage message) {
   if (FLoading) return;
   TNotifyIconData record = FNotifyTemplate;
-  record.hIcon = FCurrentIcon;
+  record.Icon = FCurrentIcon;
   record.PopupMenu = HostMenu();
   // A refused call leaves the icon's own state as it is.
   NotificationArea::Get().NotifyIcon(message, record);
@@ -150,8 +150,8 @@ void TQvTrayIcon95::SetShowHint(bool value) {
 // The notification area hears of the tip only when the tip it shows really changes.
 void TQvTrayIcon95::UpdateTip() {
   const QString tip = FShowHint ? NotifyTip(FHint) : QString();
-  if (tip == FNotifyTemplate.szTip) return;
-  FNotifyTemplate.szTip = tip;
+  if (tip == FNotifyTemplate.Tip) return;
+  FNotifyTemplate.Tip = tip;
   if (FActive) Refresh();
 }
 

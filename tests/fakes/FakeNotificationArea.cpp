@@ -25,7 +25,7 @@ int FakeNotificationArea::Count(TNotifyIconMessage message) const {
 }
 
 QColor FakeNotificationArea::LastColour() const {
-  const QIcon& icon = Last().data.hIcon;
+  const QIcon& icon = Last().data.Icon;
   if (icon.isNull()) return {};
   return icon.pixmap(16, 16).toImage().pixelColor(8, 8);
 }

@@ -42,7 +42,7 @@ TEST_F(VantorFormTest, TheIconJoinsTheNotificationAreaOnceAsTheGrayFaceWithItsHi
   ASSERT_EQ(area.calls.size(), 1u);
   EXPECT_EQ(area.Last().message, NIM_ADD);
   EXPECT_EQ(area.LastColour(), Gray);
-  EXPECT_EQ(area.Last().data.szTip, "Left Click to Start..Right Click For Menu!");
+  EXPECT_EQ(area.Last().data.Tip, "Left Click to Start..Right Click For Menu!");
   ASSERT_EQ(area.Last().data.PopupMenu, form->PopupMenu1);
   QStringList items;
   for (const QAction* item : form->PopupMenu1->actions()) items << item->text();

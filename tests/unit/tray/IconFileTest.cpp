@@ -113,7 +113,7 @@ TEST_F(IconFileTest, AnimationFramesAreDecodedAtTheSizesTheAreaAsksFor) {
     QList<int> widths;
     for (const QSize& size : asked) widths << size.width();
     std::sort(widths.begin(), widths.end());
-    EXPECT_EQ(Widths(area.Last().data.hIcon), widths);
+    EXPECT_EQ(Widths(area.Last().data.Icon), widths);
   }
 }
 

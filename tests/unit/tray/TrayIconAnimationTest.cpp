@@ -137,7 +137,7 @@ TEST_F(TrayAnimationTest, ResourceNamesAreUpperCasedAndAMissingOneIsAnEmptyPictu
   icon->SetState(tsAnimated);
   EXPECT_EQ(area.LastColour(), QColor(Qt::green));
   clock.Advance(100);
-  EXPECT_TRUE(area.Last().data.hIcon.isNull());
+  EXPECT_TRUE(area.Last().data.Icon.isNull());
   EXPECT_TRUE(errors.shown.isEmpty());
 }
 

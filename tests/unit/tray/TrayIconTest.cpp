@@ -81,7 +81,7 @@ TEST_F(TrayIconTest, LoadingAddsTheIconOnceWhenLoaded) {
   const TNotifyIconData& record = area.Last().data;
   EXPECT_EQ(area.Last().message, NIM_ADD);
   EXPECT_EQ(area.LastColour(), QColor(Qt::gray));
-  EXPECT_EQ(record.szTip, "Left Click to Start..Right Click For Menu!");
+  EXPECT_EQ(record.Tip, "Left Click to Start..Right Click For Menu!");
   EXPECT_NE(record.Wnd, nullptr);
   EXPECT_EQ(record.uID, 42u);
   EXPECT_EQ(record.uFlags, NIF_MESSAGE | NIF_ICON | NIF_TIP);
@@ -115,7 +115,7 @@ TEST_F(TrayIconTest, TheTipIsTheHintCutTo63Characters) {
     fresh->SetHint(c.hint);
     fresh->SetShowHint(c.showHint);
     fresh->SetActive(true);
-    EXPECT_EQ(area.Last().data.szTip, c.tip);
+    EXPECT_EQ(area.Last().data.Tip, c.tip);
     delete fresh;
   }
 }
@@ -124,27 +124,27 @@ TEST_F(TrayIconTest, TheTipIsSentOnlyWhenItChangesOnAShownIcon) {
   icon->SetHint("first");  // hidden: stored only
   EXPECT_TRUE(area.calls.empty());
   icon->SetActive(true);
-  EXPECT_EQ(area.Last().data.szTip, "first");
+  EXPECT_EQ(area.Last().data.Tip, "first");
 
   icon->SetHint("second");
   EXPECT_EQ(area.Count(NIM_MODIFY), 1);
-  EXPECT_EQ(area.Last().data.szTip, "second");
+  EXPECT_EQ(area.Last().data.Tip, "second");
   icon->SetHint("second");
   EXPECT_EQ(area.Count(NIM_MODIFY), 1);
 
   icon->SetShowHint(false);
   EXPECT_EQ(area.Count(NIM_MODIFY), 2);
-  EXPECT_EQ(area.Last().data.szTip, "");
+  EXPECT_EQ(area.Last().data.Tip, "");
   icon->SetHint("third");  // the shell keeps the empty tip
   EXPECT_EQ(area.Count(NIM_MODIFY), 2);
   icon->SetShowHint(true);
   EXPECT_EQ(area.Count(NIM_MODIFY), 3);
-  EXPECT_EQ(area.Last().data.szTip, "third");
+  EXPECT_EQ(area.Last().data.Tip, "third");
 }
 
 TEST_F(TrayIconTest, ThePictureIsSentOnlyWhenTheOneOnShowChanges) {
   icon->SetActive(true);
-  EXPECT_TRUE(area.Last().data.hIcon.isNull());  // an Icon never given a picture
+  EXPECT_TRUE(area.Last().data.Icon.isNull());  // an Icon never given a picture
   icon->SetIcon(red);
   EXPECT_EQ(area.Count(NIM_MODIFY), 1);
   EXPECT_EQ(area.LastColour(), QColor(Qt::red));
