@@ -17,6 +17,7 @@
 
 #include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -207,9 +208,16 @@ TEST_F(GrantedProgram, APluginFindsNoRawSocketAndNoCapabilityWhileTheProgramGets
   Trayer tray(desktop);
   ASSERT_TRUE(tray.Start());
 
+  // The session's lock and socket apart from those of other programs run as nobody.
+  const QByteArray runtime = QFile::encodeName(folder_.filePath("runtime"));
+  ASSERT_TRUE(QDir().mkpath(folder_.filePath("runtime")));
+  ASSERT_EQ(chown(runtime.constData(), uid_, static_cast<gid_t>(-1)), 0);
+  ASSERT_EQ(chmod(runtime.constData(), 0700), 0);
+
   QProcessEnvironment environment = desktop;
   environment.insert("HOME", folder_.path());
   environment.insert("XDG_CONFIG_HOME", folder_.filePath("config"));
+  environment.insert("XDG_RUNTIME_DIR", folder_.filePath("runtime"));
   environment.insert("QT_PLUGIN_PATH", folder_.filePath("plugins"));
   QProcess wirevane;
   wirevane.setProcessEnvironment(environment);
