@@ -76,7 +76,7 @@ TEST_F(VantorTest, EachTerminationSignalSavesAndEndsWithCodeZero) {
     SCOPED_TRACE(signal);
     profile.values.clear();
     LoopScript script({{Shown, [&] {
-                          VantorForm->SpeedButton3->click();
+                          FormControl<QToolButton>(VantorForm, "SpeedButton3")->click();
                           raise(signal);
                         }}});
     EXPECT_EQ(Vantor(), 0);
@@ -92,7 +92,7 @@ TEST_F(VantorTest, EachTerminationSignalSavesAndEndsWithCodeZero) {
 TEST_F(VantorTest, ATerminationSignalEndsTheProgramEvenWhenTheIntervalCannotBeSaved) {
   LoopScript script({{Shown, [&] {
                         profile.failWrites = true;
-                        VantorForm->Exit2->trigger();
+                        FormControl<QAction>(VantorForm, "Exit2")->trigger();
                         EXPECT_EQ(errors.shown, QStringList{"Unable to write to WVTIMER"});
                         EXPECT_TRUE(VantorForm->isVisible());
                         raise(SIGTERM);
@@ -138,7 +138,7 @@ TEST_F(VantorTest, AStartWhileWirevaneRunsInTheSessionMakesNoWindowAndEnds) {
 
 TEST_F(VantorTest, ALaterStartBringsTheHiddenWindowToTheFront) {
   LoopScript script({{Shown, [&] {
-                        VantorForm->Hide1->trigger();
+                        FormControl<QAction>(VantorForm, "Hide1")->trigger();
                         ASSERT_TRUE(instance.showRequest);
                         desktop.calls.clear();
                         instance.showRequest();
@@ -152,8 +152,8 @@ TEST_F(VantorTest, ALaterStartBringsTheHiddenWindowToTheFront) {
 
 TEST_F(VantorTest, AMessageLoopThatEndsOtherwiseStillSavesTheIntervalAndRemovesTheIcon) {
   LoopScript script({{Shown, [&] {
-                        VantorForm->Hide1->trigger();
-                        VantorForm->SpeedButton2->click();
+                        FormControl<QAction>(VantorForm, "Hide1")->trigger();
+                        FormControl<QToolButton>(VantorForm, "SpeedButton2")->click();
                         QCoreApplication::exit(0);  // as a desktop session that ends does
                       }}});
   EXPECT_EQ(Vantor(), 0);
