@@ -8,7 +8,6 @@
 #include "support/SkipUnlessInstalled.h"
 #include "support/WaitUntil.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -330,11 +329,11 @@ TEST_F(WirevaneDesktop, WithAnUnwritableProfileAnExitStaysButSigtermEndsAndSaysW
 
   program->Signal(SIGTERM);
   EXPECT_TRUE(program->EndsWith(1, 10s));
-  EXPECT_THAT(program->TakeOutput().toStdString(),
-              testing::HasSubstr(QString("Wirevane V1.2: Unable to write to WVTIMER (" + folder +
-                                         ": cannot create the folder: " + std::strerror(ENOTDIR) +
-                                         "); the interval is not kept\n")
-                                     .toStdString()));
+  const std::string why = QString("Wirevane V1.2: Unable to write to WVTIMER (" + folder +
+                                  ": cannot create the folder: " + std::strerror(ENOTDIR) +
+                                  "); the interval is not kept\n")
+                              .toStdString();
+  EXPECT_PRED_FORMAT2(testing::IsSubstring, why, program->TakeOutput().toStdString());
 }
 
 // Installed under any prefix and started from any folder, it finds the frames installed with it;

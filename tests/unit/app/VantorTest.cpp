@@ -5,8 +5,6 @@
 #include "VantorFormFixture.h"
 #include "app/Vantor.h"
 
-#include <gmock/gmock.h>
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
@@ -99,10 +97,10 @@ TEST_F(VantorTest, ATerminationSignalEndsTheProgramEvenWhenTheIntervalCannotBeSa
                       }}});
   testing::internal::CaptureStderr();
   EXPECT_EQ(Vantor(), 1);
-  EXPECT_THAT(
-      testing::internal::GetCapturedStderr(),
-      testing::HasSubstr(
-          "Wirevane V1.2: Unable to write to WVTIMER (refused); the interval is not kept\n"));
+  EXPECT_PRED_FORMAT2(
+      testing::IsSubstring,
+      "Wirevane V1.2: Unable to write to WVTIMER (refused); the interval is not kept\n",
+      testing::internal::GetCapturedStderr());
   EXPECT_EQ(errors.shown.size(), 1);
   EXPECT_EQ(area.Last().message, NIM_DELETE);
 }
