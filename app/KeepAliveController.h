@@ -15,7 +15,8 @@ struct TIntervalChoice {
   const char* Text;
 };
 
-// The six periods the user chooses from, in the order of the window's buttons.
+// The six periods the user chooses from; a saved interval sets the timer only when it is one
+// of them.
 inline constexpr std::array<TIntervalChoice, 6> IntervalChoices{{
     {10000, "10"},
     {15000, "15"},

@@ -46,13 +46,13 @@ class WithoutLineBreaks final : public QValidator {
 TVantorForm* VantorForm = nullptr;
 
 TVantorForm::TVantorForm(QWidget* parent) : QMainWindow(parent) {
-  setupUi(this);
+  FUi.setupUi(this);
   LoadGlyphs();
   CreatePing();
   CreateTrayIcon();
   CreateTimer();
-  FView = std::make_unique<FormControlsView>(
-      FormControlsView::Controls{HostEdit, DisplayMemo, PingButton, CancelButton, Edit1});
+  FView = std::make_unique<FormControlsView>(FormControlsView::Controls{
+      FUi.HostEdit, FUi.DisplayMemo, FUi.PingButton, FUi.CancelButton, FUi.Edit1});
   FPing = std::make_unique<PingComponentAdapter>(*Ping1);
   FIcon = std::make_unique<TrayIconAdapter>(*QvTrayIcon951);
   FController = std::make_unique<TKeepAliveController>(*FView, *FPing, *FIcon, *Timer1);
@@ -85,7 +85,7 @@ void TVantorForm::CreatePing() {
 // with all of them, as the gray face.
 void TVantorForm::CreateTrayIcon() {
   PopupMenu1 = new QMenu(this);
-  PopupMenu1->addActions({Start1, Stop1, Show1, Hide1, Exit1});
+  PopupMenu1->addActions({FUi.Start1, FUi.Stop1, FUi.Show1, FUi.Hide1, FUi.Exit1});
 
   QvTrayIcon951 = new TQvTrayIcon95(this);
   QvTrayIcon951->BeginLoading();
@@ -118,62 +118,66 @@ void TVantorForm::BindControls() {
     connect(control, signal, this,
             [this, control, handler] { RunReported([&] { (this->*handler)(control); }); });
   };
-  bind(PingButton, &QPushButton::clicked, &TVantorForm::PingButtonClick);
-  bind(CancelButton, &QPushButton::clicked, &TVantorForm::CancelButtonClick);
-  bind(SpeedButton1, &QToolButton::clicked, &TVantorForm::SpeedButton1Click);
-  bind(SpeedButton2, &QToolButton::clicked, &TVantorForm::SpeedButton2Click);
-  bind(SpeedButton3, &QToolButton::clicked, &TVantorForm::SpeedButton3Click);
-  bind(SpeedButton4, &QToolButton::clicked, &TVantorForm::SpeedButton4Click);
-  bind(SpeedButton5, &QToolButton::clicked, &TVantorForm::SpeedButton5Click);
-  bind(SpeedButton6, &QToolButton::clicked, &TVantorForm::SpeedButton6Click);
-  bind(BitBtn1, &QPushButton::clicked, &TVantorForm::BitBtn1Click);
-  bind(BitBtn2, &QPushButton::clicked, &TVantorForm::BitBtn2Click);
-  bind(Start1, &QAction::triggered, &TVantorForm::Start1Click);
-  bind(Stop1, &QAction::triggered, &TVantorForm::Stop1Click);
-  bind(Show1, &QAction::triggered, &TVantorForm::Show1Click);
-  bind(Hide1, &QAction::triggered, &TVantorForm::Hide1Click);
-  bind(Exit1, &QAction::triggered, &TVantorForm::Exit1Click);
-  bind(Exit2, &QAction::triggered, &TVantorForm::Exit2Click);
+  bind(FUi.PingButton, &QPushButton::clicked, &TVantorForm::PingButtonClick);
+  bind(FUi.CancelButton, &QPushButton::clicked, &TVantorForm::CancelButtonClick);
+  // Each button names its own period, so the window's layout and the list of choices may be
+  // ordered apart.
+  const std::pair<QToolButton*, TIntervalChoice> intervalButtons[] = {
+      {FUi.SpeedButton1, {10000, "10"}}, {FUi.SpeedButton2, {15000, "15"}},
+      {FUi.SpeedButton3, {5000, "5"}},   {FUi.SpeedButton4, {20000, "20"}},
+      {FUi.SpeedButton5, {25000, "25"}}, {FUi.SpeedButton6, {30000, "30"}}};
+  for (const auto& [button, choice] : intervalButtons)
+    connect(button, &QToolButton::clicked, this,
+            [this, choice] { RunReported([&] { ChooseInterval(choice); }); });
+  bind(FUi.BitBtn1, &QPushButton::clicked, &TVantorForm::BitBtn1Click);
+  bind(FUi.BitBtn2, &QPushButton::clicked, &TVantorForm::BitBtn2Click);
+  bind(FUi.Start1, &QAction::triggered, &TVantorForm::Start1Click);
+  bind(FUi.Stop1, &QAction::triggered, &TVantorForm::Stop1Click);
+  bind(FUi.Show1, &QAction::triggered, &TVantorForm::Show1Click);
+  bind(FUi.Hide1, &QAction::triggered, &TVantorForm::Hide1Click);
+  bind(FUi.Exit1, &QAction::triggered, &TVantorForm::Exit1Click);
+  bind(FUi.Exit2, &QAction::triggered, &TVantorForm::Exit2Click);
   // Enter on a focused button presses that button, as on the desktop this window comes from;
   // anywhere else Enter runs a cycle (keyPressEvent).
-  for (QPushButton* button : {CancelButton, BitBtn1, BitBtn2}) button->setAutoDefault(true);
-  Edit1->setValidator(new WithoutLineBreaks(Edit1));
+  for (QPushButton* button : {FUi.CancelButton, FUi.BitBtn1, FUi.BitBtn2})
+    button->setAutoDefault(true);
+  FUi.Edit1->setValidator(new WithoutLineBreaks(FUi.Edit1));
 }
 
 void TVantorForm::PlaceWindow() {
-  resize(DesignClientSize.width(), DesignClientSize.height() + MainMenu1->sizeHint().height());
+  resize(DesignClientSize.width(), DesignClientSize.height() + FUi.MainMenu1->sizeHint().height());
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     setGeometry(
         QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
   // The pages cover the echo's display and the buttons beneath them: filled with the window's
   // own colour, they are opaque, so the display's changes at every echo repaint nothing.
-  PageControl1->setAutoFillBackground(true);
-  PageControl1->setCurrentWidget(TabSheet2);
+  FUi.PageControl1->setAutoFillBackground(true);
+  FUi.PageControl1->setCurrentWidget(FUi.TabSheet2);
   // Kept through the page's first layout: shrinking the range does not move a value within it.
-  ScrollBox3->verticalScrollBar()->setValue(QuickHelpOpensScrolledBy);
-  connect(PageControl1, &QTabWidget::currentChanged, this, &TVantorForm::LoadPagePictures);
+  FUi.ScrollBox3->verticalScrollBar()->setValue(QuickHelpOpensScrolledBy);
+  connect(FUi.PageControl1, &QTabWidget::currentChanged, this, &TVantorForm::LoadPagePictures);
 }
 
 void TVantorForm::LoadGlyphs() {
   const QIcon clock = GlyphIcon(QStringLiteral(":/glyphs/alarm-clock.png"),
                                 QStringLiteral(":/glyphs/alarm-clock-disabled.png"));
-  for (QToolButton* button :
-       {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6})
+  for (QToolButton* button : {FUi.SpeedButton1, FUi.SpeedButton2, FUi.SpeedButton3,
+                              FUi.SpeedButton4, FUi.SpeedButton5, FUi.SpeedButton6})
     button->setIcon(clock);
-  BitBtn1->setIcon(GlyphIcon(QStringLiteral(":/glyphs/start.png")));
-  BitBtn2->setIcon(GlyphIcon(QStringLiteral(":/glyphs/stop.png")));
+  FUi.BitBtn1->setIcon(GlyphIcon(QStringLiteral(":/glyphs/start.png")));
+  FUi.BitBtn2->setIcon(GlyphIcon(QStringLiteral(":/glyphs/stop.png")));
 }
 
 // The map and the help pictures are read as their pages first show: most runs never show them.
 void TVantorForm::LoadPagePictures() {
-  QWidget* page = PageControl1->currentWidget();
-  if (page == TabSheet3 && Image1->Source().isEmpty())
-    Image1->SetSource(QStringLiteral(":/usa-map.svg"));
-  if (page != TabSheet4 || !Image2->pixmap().isNull()) return;
+  QWidget* page = FUi.PageControl1->currentWidget();
+  if (page == FUi.TabSheet3 && FUi.Image1->Source().isEmpty())
+    FUi.Image1->SetSource(QStringLiteral(":/usa-map.svg"));
+  if (page != FUi.TabSheet4 || !FUi.Image2->pixmap().isNull()) return;
   const std::pair<QLabel*, const char*> help[] = {
-      {Image2, ":/help/taskbar.png"},          {Image3, ":/help/start-stop.png"},
-      {Image4, ":/help/interval-buttons.png"}, {Image7, ":/help/gray-face.png"},
-      {Image5, ":/help/red-face.png"},         {Image6, ":/help/green-face.png"}};
+      {FUi.Image2, ":/help/taskbar.png"},          {FUi.Image3, ":/help/start-stop.png"},
+      {FUi.Image4, ":/help/interval-buttons.png"}, {FUi.Image7, ":/help/gray-face.png"},
+      {FUi.Image5, ":/help/red-face.png"},         {FUi.Image6, ":/help/green-face.png"}};
   for (const auto& [image, path] : help) image->setPixmap(ReadPicture(QString::fromLatin1(path)));
 }
 
@@ -199,8 +203,8 @@ void TVantorForm::keyPressEvent(QKeyEvent* event) {
   QPushButton* button = nullptr;
   const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
   if (modifiers == Qt::NoModifier) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) button = PingButton;
-    if (event->key() == Qt::Key_Escape) button = CancelButton;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) button = FUi.PingButton;
+    if (event->key() == Qt::Key_Escape) button = FUi.CancelButton;
   }
   if (button && button->isEnabled()) {
     button->click();
@@ -255,30 +259,6 @@ void TVantorForm::Ping1Display(QObject*, const QString& Msg) {
 
 void TVantorForm::ChooseInterval(const TIntervalChoice& choice) {
   FController->ChooseInterval(choice.Period, choice.Text);
-}
-
-void TVantorForm::SpeedButton1Click(QObject*) {
-  ChooseInterval(IntervalChoices[0]);
-}
-
-void TVantorForm::SpeedButton2Click(QObject*) {
-  ChooseInterval(IntervalChoices[1]);
-}
-
-void TVantorForm::SpeedButton3Click(QObject*) {
-  ChooseInterval(IntervalChoices[2]);
-}
-
-void TVantorForm::SpeedButton4Click(QObject*) {
-  ChooseInterval(IntervalChoices[3]);
-}
-
-void TVantorForm::SpeedButton5Click(QObject*) {
-  ChooseInterval(IntervalChoices[4]);
-}
-
-void TVantorForm::SpeedButton6Click(QObject*) {
-  ChooseInterval(IntervalChoices[5]);
 }
 
 void TVantorForm::BitBtn1Click(QObject*) {

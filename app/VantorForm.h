@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <memory>
 
-class TVantorForm : public QMainWindow, public Ui::VantorForm {
+class TVantorForm : public QMainWindow {
   Q_OBJECT
 
  public:
@@ -47,12 +47,6 @@ class TVantorForm : public QMainWindow, public Ui::VantorForm {
   void Ping1EchoRequest(QObject* Sender);
   void Ping1EchoReply(QObject* Sender, int32_t Error);
   void Ping1Display(QObject* Sender, const QString& Msg);
-  void SpeedButton1Click(QObject* Sender);
-  void SpeedButton2Click(QObject* Sender);
-  void SpeedButton3Click(QObject* Sender);
-  void SpeedButton4Click(QObject* Sender);
-  void SpeedButton5Click(QObject* Sender);
-  void SpeedButton6Click(QObject* Sender);
   void BitBtn1Click(QObject* Sender);
   void BitBtn2Click(QObject* Sender);
   void Start1Click(QObject* Sender);
@@ -76,6 +70,8 @@ class TVantorForm : public QMainWindow, public Ui::VantorForm {
   void LoadPagePictures();
   void ChooseInterval(const TIntervalChoice& choice);
 
+  // The controls as drawn; tests reach them by object name.
+  Ui::VantorForm FUi;
   std::unique_ptr<FormControlsView> FView;
   std::unique_ptr<PingComponentAdapter> FPing;
   std::unique_ptr<TrayIconAdapter> FIcon;

@@ -4,15 +4,16 @@
 //   bench_bare_tray ICON                      the icon stands still
 //   bench_bare_tray ICON --animate F1 .. F4   the icon cycles four pictures at 10 frames a second
 //   bench_bare_tray ICON --reload F1 .. F4    the same, reading each frame from its file anew at
-//                                             every step, as Wirevane's tray icon must
+//                                             every step with the tray icon's own reader, as
+//                                             Wirevane's tray icon must
 //   bench_bare_tray ICON --text               the window shows one line of text, which is what
 //                                             loading fonts and shaping text costs
 // It prints "activated NS" (the monotonic clock in nanoseconds) when the tray reports a click,
 // which is the floor of the click benchmark.
+#include "tray/QvTrayIconAnimation.h"
+
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -27,20 +28,6 @@ void SayActivated() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   std::printf("activated %lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
   std::fflush(stdout);
-}
-
-// Every picture in the file.
-QIcon ReadIcon(const QString& file) {
-  QFile input(file);
-  input.open(QIODevice::ReadOnly);
-  QImageReader reader(&input);
-  QIcon icon;
-  do {
-    const QImage image = reader.read();
-    if (image.isNull()) break;
-    icon.addPixmap(QPixmap::fromImage(image));
-  } while (reader.jumpToNextImage());
-  return icon;
 }
 
 }  // namespace
@@ -74,7 +61,7 @@ int main(int argc, char** argv) {
   qsizetype frame = 0;
   QObject::connect(&animation, &QTimer::timeout, [&] {
     frame = (frame + 1) % frames.size();
-    tray.setIcon(reload ? ReadIcon(files[frame]) : frames[frame]);
+    tray.setIcon(reload ? QvLoadIconFile(files[frame]) : frames[frame]);
   });
   if (!frames.isEmpty()) {
     tray.setIcon(frames[0]);

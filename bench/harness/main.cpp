@@ -5,13 +5,16 @@
 // A figure that misses its target is reported, never a failure: only a benchmark that cannot run
 // (a subject that does not start, dock or answer) ends with a non-zero status.
 #include "Figures.h"
-#include "PrivateNetwork.h"
 #include "app/HostRing.h"
+#include "support/PrivateNetwork.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -33,12 +36,14 @@ Programs BuiltPrograms() {
 
 int main(int argc, char** argv) {
   // Before anything starts a thread: the namespace is entered by the calling thread only.
-  if (const QString failed = EnterNewNetwork(); !failed.isEmpty()) return Fail(failed);
+  const std::vector<std::string> ring(std::begin(RingHosts), std::end(RingHosts));
+  if (const std::string failed = netns::EnterPrivateNetwork({.loopbackAddresses = ring});
+      !failed.empty())
+    return Fail(QString::fromStdString(failed));
+  if (const std::string failed = netns::OnlyLoopbackWith(ring); !failed.empty())
+    return Fail(QString::fromStdString(failed));
   QCoreApplication application(argc, argv);
   const bool quick = application.arguments().contains(QStringLiteral("--quick"));
-  QStringList ring;
-  for (const char* host : RingHosts) ring << QString::fromLatin1(host);
-  if (const QString failed = HoldOnLoopback(ring); !failed.isEmpty()) return Fail(failed);
 
   QTemporaryDir folder;
   Desktop desktop;

@@ -5,6 +5,7 @@
 #include "Desktop.h"
 #include "fakes/QtPrinters.h"
 #include "support/NetNamespace.h"
+#include "support/SkipUnlessInstalled.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -94,8 +95,7 @@ TEST(CommandLine, AnswersAndRefusalsComeOnTheirStreamsWithTheirStatusWithoutADes
 }
 
 TEST(CommandLine, AnswersAndRefusalsOpenNoSocket) {
-  if (const QStringList missing = MissingPrograms({"strace"}); !missing.isEmpty())
-    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  SKIP_UNLESS_INSTALLED({"strace"});
   const QTemporaryDir folder;
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -124,8 +124,7 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
 
 // Every paragraph of --help but the usage line and the pointer to the manual page.
 TEST(CommandLine, TheManualPageSaysWhatHelpSays) {
-  if (const QStringList missing = MissingPrograms({"man"}); !missing.isEmpty())
-    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  SKIP_UNLESS_INSTALLED({"man"});
   QProcess man;
   QProcessEnvironment environment = WithoutDesktop();
   environment.insert("LC_ALL", "C");
@@ -150,8 +149,7 @@ TEST(CommandLine, TheManualPageSaysWhatHelpSays) {
 
 // -platform and -display name the X server, with no DISPLAY to fall back on.
 TEST(CommandLine, QtsOwnOptionsReachQt) {
-  if (const QStringList missing = MissingPrograms({"Xvfb", "xwininfo"}); !missing.isEmpty())
-    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  SKIP_UNLESS_INSTALLED({"Xvfb", "xwininfo"});
   // The program opens its ICMP socket as it starts: in a network of its own.
   WV_IN_PRIVATE_NETWORK({});
   Desktop desktop;

@@ -5,6 +5,7 @@
 #include "Desktop.h"
 #include "fakes/QtPrinters.h"
 #include "support/NetNamespace.h"
+#include "support/SkipUnlessInstalled.h"
 
 #include <gtest/gtest.h>
 
@@ -119,8 +120,7 @@ class HiDpiGlyphs : public testing::Test {
 };
 
 TEST_F(HiDpiGlyphs, AtScaleTwoTheGlyphEdgesAreAsSharpAsAtScaleOne) {
-  if (const QStringList missing = MissingPrograms({"Xvfb", "import"}); !missing.isEmpty())
-    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  SKIP_UNLESS_INSTALLED({"Xvfb", "import"});
   // The program opens its ICMP socket as it starts: in a network of its own.
   WV_IN_PRIVATE_NETWORK({});
   ASSERT_TRUE(desktop.StartXServer());

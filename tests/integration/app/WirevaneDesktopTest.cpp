@@ -5,9 +5,9 @@
 #include "Desktop.h"
 #include "fakes/QtPrinters.h"
 #include "support/NetNamespace.h"
+#include "support/SkipUnlessInstalled.h"
 #include "support/WaitUntil.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -91,11 +91,10 @@ class WirevaneDesktop : public testing::Test {
  protected:
   enum class Tray { XEmbed, StatusNotifierItem };
 
-  static QStringList MissingFor(Tray tray) {
-    return MissingPrograms(tray == Tray::XEmbed
-                               ? QStringList{"Xvfb", "trayer", "xwininfo", "xdotool", "import"}
-                               : QStringList{"Xvfb", "xfce4-panel", "dbus-daemon", "busctl",
-                                             "xwininfo", "xdotool", "import"});
+  static QStringList ProgramsFor(Tray tray) {
+    return tray == Tray::XEmbed ? QStringList{"Xvfb", "trayer", "xwininfo", "xdotool", "import"}
+                                : QStringList{"Xvfb",     "xfce4-panel", "dbus-daemon", "busctl",
+                                              "xwininfo", "xdotool",     "import"};
   }
 
   // The desktop (with a window manager when asked), the watch on the echo requests, the
@@ -182,8 +181,7 @@ class WirevaneDesktop : public testing::Test {
 };
 
 TEST_F(WirevaneDesktop, OnAnXEmbedTrayTheFaceGoesGrayRedGreenAlongTheRingThenStopsAndExits) {
-  if (const QStringList missing = MissingFor(Tray::XEmbed); !missing.isEmpty())
-    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  SKIP_UNLESS_INSTALLED(ProgramsFor(Tray::XEmbed));
   WV_IN_PRIVATE_NETWORK(RingNetwork(false));
   ASSERT_NO_FATAL_FAILURE(Start(Tray::XEmbed));
   ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
@@ -206,8 +204,7 @@ TEST_F(WirevaneDesktop, OnAnXEmbedTrayTheFaceGoesGrayRedGreenAlongTheRingThenSto
 }
 
 TEST_F(WirevaneDesktop, UnansweredEchoesKeepTheFaceRedAndSigtermSavesAndEnds) {
-  if (const QStringList missing = MissingFor(Tray::XEmbed); !missing.isEmpty())
-    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  SKIP_UNLESS_INSTALLED(ProgramsFor(Tray::XEmbed));
   WV_IN_PRIVATE_NETWORK(RingNetwork(true));
   ASSERT_NO_FATAL_FAILURE(Start(Tray::XEmbed));
   ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
@@ -226,8 +223,7 @@ TEST_F(WirevaneDesktop, UnansweredEchoesKeepTheFaceRedAndSigtermSavesAndEnds) {
 }
 
 TEST_F(WirevaneDesktop, OnAStatusNotifierItemHostTheFaceRegistersTurnsRedThenGreenAndLeaves) {
-  if (const QStringList missing = MissingFor(Tray::StatusNotifierItem); !missing.isEmpty())
-    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  SKIP_UNLESS_INSTALLED(ProgramsFor(Tray::StatusNotifierItem));
   WV_IN_PRIVATE_NETWORK(RingNetwork(false));
   ASSERT_NO_FATAL_FAILURE(Start(Tray::StatusNotifierItem));
   ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
@@ -245,9 +241,7 @@ TEST_F(WirevaneDesktop, OnAStatusNotifierItemHostTheFaceRegistersTurnsRedThenGre
 }
 
 TEST_F(WirevaneDesktop, WithoutAnyIcmpSocketTheStartShowsWhyAndEndsWithCodeZero) {
-  if (const QStringList missing = MissingPrograms({"Xvfb", "xwininfo", "xdotool"});
-      !missing.isEmpty())
-    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  SKIP_UNLESS_INSTALLED({"Xvfb", "xwininfo", "xdotool"});
   WV_IN_PRIVATE_NETWORK({.datagramSockets = false, .rawSockets = false});
   ASSERT_TRUE(desktop.StartXServer());
   StartProgram();
@@ -264,9 +258,7 @@ TEST_F(WirevaneDesktop, WithoutAnyIcmpSocketTheStartShowsWhyAndEndsWithCodeZero)
 }
 
 TEST_F(WirevaneDesktop, ShowFromThePopUpBringsAMinimizedWindowBackInFrontAndActive) {
-  if (const QStringList missing = MissingFor(Tray::XEmbed) + MissingPrograms({"openbox"});
-      !missing.isEmpty())
-    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  SKIP_UNLESS_INSTALLED(ProgramsFor(Tray::XEmbed) + QStringList{"openbox"});
   WV_IN_PRIVATE_NETWORK(RingNetwork(false));
   ASSERT_NO_FATAL_FAILURE(Start(Tray::XEmbed, true));
   ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
@@ -283,8 +275,7 @@ TEST_F(WirevaneDesktop, ShowFromThePopUpBringsAMinimizedWindowBackInFrontAndActi
 
 // A session may end the program in any of these ways; each keeps the interval.
 TEST_F(WirevaneDesktop, AHangUpOrTheLossOfTheDisplayEndsTheProgramAndKeepsTheInterval) {
-  if (const QStringList missing = MissingFor(Tray::XEmbed); !missing.isEmpty())
-    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  SKIP_UNLESS_INSTALLED(ProgramsFor(Tray::XEmbed));
   WV_IN_PRIVATE_NETWORK(RingNetwork(false));
   struct Case {
     const char* what;
@@ -311,8 +302,7 @@ TEST_F(WirevaneDesktop, AHangUpOrTheLossOfTheDisplayEndsTheProgramAndKeepsTheInt
 // Closing by the user keeps the window open when the interval cannot be saved, with the error
 // report; a termination request ends the program all the same and says why.
 TEST_F(WirevaneDesktop, WithAnUnwritableProfileAnExitStaysButSigtermEndsAndSaysWhy) {
-  if (const QStringList missing = MissingFor(Tray::XEmbed); !missing.isEmpty())
-    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  SKIP_UNLESS_INSTALLED(ProgramsFor(Tray::XEmbed));
   WV_IN_PRIVATE_NETWORK(RingNetwork(false));
   ASSERT_NO_FATAL_FAILURE(Start(Tray::XEmbed));
   ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
@@ -339,18 +329,17 @@ TEST_F(WirevaneDesktop, WithAnUnwritableProfileAnExitStaysButSigtermEndsAndSaysW
 
   program->Signal(SIGTERM);
   EXPECT_TRUE(program->EndsWith(1, 10s));
-  EXPECT_THAT(program->TakeOutput().toStdString(),
-              testing::HasSubstr(QString("Wirevane V1.2: Unable to write to WVTIMER (" + folder +
-                                         ": cannot create the folder: " + std::strerror(ENOTDIR) +
-                                         "); the interval is not kept\n")
-                                     .toStdString()));
+  const std::string why = QString("Wirevane V1.2: Unable to write to WVTIMER (" + folder +
+                                  ": cannot create the folder: " + std::strerror(ENOTDIR) +
+                                  "); the interval is not kept\n")
+                              .toStdString();
+  EXPECT_PRED_FORMAT2(testing::IsSubstring, why, program->TakeOutput().toStdString());
 }
 
 // Installed under any prefix and started from any folder, it finds the frames installed with it;
 // its menu entries name no folder that is not there.
 TEST_F(WirevaneDesktop, InstalledUnderAnyPrefixAndStartedFromAnotherFolderItAnimates) {
-  if (const QStringList missing = MissingFor(Tray::XEmbed); !missing.isEmpty())
-    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  SKIP_UNLESS_INSTALLED(ProgramsFor(Tray::XEmbed));
   WV_IN_PRIVATE_NETWORK(RingNetwork(false));
   QTemporaryDir prefix, elsewhere;
   ASSERT_TRUE(RunTool(CMAKE_COMMAND_PATH,
@@ -381,9 +370,7 @@ TEST_F(WirevaneDesktop, InstalledUnderAnyPrefixAndStartedFromAnotherFolderItAnim
 // One Wirevane per session, also after one crashed: a later start brings the running one's
 // window to the front and ends with code 0.
 TEST_F(WirevaneDesktop, ALaterStartBringsTheRunningOnesWindowToTheFrontAndEnds) {
-  if (const QStringList missing = MissingFor(Tray::XEmbed) + MissingPrograms({"openbox"});
-      !missing.isEmpty())
-    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  SKIP_UNLESS_INSTALLED(ProgramsFor(Tray::XEmbed) + QStringList{"openbox"});
   WV_IN_PRIVATE_NETWORK(RingNetwork(false));
   ASSERT_NO_FATAL_FAILURE(Start(Tray::XEmbed, true));
   ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
@@ -408,8 +395,7 @@ TEST_F(WirevaneDesktop, ALaterStartBringsTheRunningOnesWindowToTheFrontAndEnds) 
 
 // Another display is another session, also when only -display names it.
 TEST_F(WirevaneDesktop, StartsOnTwoDisplaysAreTwoSessions) {
-  if (const QStringList missing = MissingPrograms({"Xvfb", "xwininfo"}); !missing.isEmpty())
-    GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  SKIP_UNLESS_INSTALLED({"Xvfb", "xwininfo"});
   WV_IN_PRIVATE_NETWORK(RingNetwork(false));
   Desktop other;
   ASSERT_TRUE(desktop.StartXServer() && other.StartXServer());

@@ -5,6 +5,7 @@
 // Qt plugin finds no raw socket to forge packets with, and the helper ends when it is killed.
 #include "app/HostRing.h"
 #include "support/DesktopParts.h"
+#include "support/SkipUnlessInstalled.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -105,8 +106,7 @@ class GrantedProgram : public testing::Test {
     const passwd* nobody = getpwnam("nobody");
     if (!nobody) GTEST_SKIP() << "needs the user nobody to run the program as";
     uid_ = nobody->pw_uid;
-    if (const QStringList missing = MissingPrograms({"setcap"}); !missing.isEmpty())
-      GTEST_SKIP() << "needs " << missing.join(' ').toStdString();
+    SKIP_UNLESS_INSTALLED({"setcap"});
     ASSERT_TRUE(folder_.isValid());
     // The user must reach the copies.
     ASSERT_TRUE(QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::WriteOwner |
@@ -185,10 +185,7 @@ TEST_F(GrantedProgram, APluginFindsNoRawSocketAndNoCapabilityWhileTheProgramGets
 #ifndef WIREVANE_PROGRAM
   GTEST_SKIP() << "the program is not built in this tree";
 #else
-  if (const QStringList missing =
-          MissingPrograms({"Xvfb", "trayer", "xwininfo", "xdotool", "import"});
-      !missing.isEmpty())
-    GTEST_SKIP() << "needs " << missing.join(' ').toStdString();
+  SKIP_UNLESS_INSTALLED({"Xvfb", "trayer", "xwininfo", "xdotool", "import"});
   const QString program = CopyOf(WIREVANE_PROGRAM, true);
   ASSERT_FALSE(program.isEmpty()) << "cannot copy the program or give it the capability";
   for (const QString& frame : QDir(WIREVANE_FRAMES).entryList({"Smiley*.ico"}))

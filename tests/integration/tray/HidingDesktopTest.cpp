@@ -3,6 +3,7 @@
 // manager that keeps the task list (openbox) and an XEmbed tray (trayer). The task list is read
 // as a task bar reads it: the windows of _NET_CLIENT_LIST not marked _NET_WM_STATE_SKIP_TASKBAR.
 #include "Probe.h"
+#include "support/SkipUnlessInstalled.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -91,9 +92,7 @@ class Desktop {
 class HidingDesktopTest : public testing::Test {
  protected:
   void SetUp() override {
-    const QStringList missing =
-        MissingPrograms({"Xvfb", "openbox", "trayer", "xprop", "xwininfo", "xdotool"});
-    if (!missing.isEmpty()) GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+    SKIP_UNLESS_INSTALLED({"Xvfb", "openbox", "trayer", "xprop", "xwininfo", "xdotool"});
     ASSERT_TRUE(desktop.Start()) << "no X server with a window manager";
   }
   void TearDown() override {

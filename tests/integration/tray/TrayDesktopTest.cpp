@@ -4,6 +4,7 @@
 // show each state's picture, turn the user's clicks into its events, open one menu, reach a host
 // that comes after it, and come back when the host restarts.
 #include "Probe.h"
+#include "support/SkipUnlessInstalled.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -169,8 +170,7 @@ class TrayDesktopTest : public testing::Test {
 };
 
 TEST_F(TrayDesktopTest, XEmbedTray) {
-  const QStringList missing = MissingPrograms({"Xvfb", "trayer", "xwininfo", "xdotool", "import"});
-  if (!missing.isEmpty()) GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  SKIP_UNLESS_INSTALLED({"Xvfb", "trayer", "xwininfo", "xdotool", "import"});
   XServer x;
   ASSERT_TRUE(x.Start());
   TrayerHost trayer(x.Environment());
@@ -193,9 +193,7 @@ TEST_F(TrayDesktopTest, XEmbedTray) {
 }
 
 TEST_F(TrayDesktopTest, StatusNotifierItemHost) {
-  const QStringList missing =
-      MissingPrograms({"Xvfb", "xfce4-panel", "dbus-daemon", "busctl", "xdotool", "import"});
-  if (!missing.isEmpty()) GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  SKIP_UNLESS_INSTALLED({"Xvfb", "xfce4-panel", "dbus-daemon", "busctl", "xdotool", "import"});
   XServer x;
   ASSERT_TRUE(x.Start());
   XfcePanelHost panel(x);
@@ -244,9 +242,7 @@ TEST_F(TrayDesktopTest, StatusNotifierItemHost) {
 // At login panels and programs start in no fixed order: a host that comes after the icon
 // takes it, with its picture, tip and menu, and takes it again after a restart.
 TEST_F(TrayDesktopTest, StatusNotifierItemHostAfterTheIcon) {
-  const QStringList missing =
-      MissingPrograms({"Xvfb", "xfce4-panel", "dbus-daemon", "busctl", "xdotool", "import"});
-  if (!missing.isEmpty()) GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  SKIP_UNLESS_INSTALLED({"Xvfb", "xfce4-panel", "dbus-daemon", "busctl", "xdotool", "import"});
   XServer x;
   ASSERT_TRUE(x.Start());
   XfcePanelHost panel(x);
@@ -269,11 +265,10 @@ TEST_F(TrayDesktopTest, StatusNotifierItemHostAfterTheIcon) {
 // The same on Wayland, where no XEmbed tray can be: first a watcher that no host has joined,
 // which shows nothing, then a host.
 TEST_F(TrayDesktopTest, StatusNotifierItemHostAfterTheIconOnWayland) {
-  QStringList missing = MissingPrograms({"weston", "dbus-daemon", "busctl"});
+  SKIP_UNLESS_INSTALLED({"weston", "dbus-daemon", "busctl"});
   if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
                      "/platforms/libqwayland-generic.so"))
-    missing << "Qt's Wayland plugin (qt6-wayland)";
-  if (!missing.isEmpty()) GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+    GTEST_SKIP() << "needs Qt's Wayland plugin (qt6-wayland)";
   WaylandServer wayland;
   ASSERT_TRUE(wayland.Start());
   SessionBus bus;
@@ -301,9 +296,7 @@ TEST_F(TrayDesktopTest, StatusNotifierItemHostAfterTheIconOnWayland) {
 // A watcher that no host has joined shows nothing: the icon docks in the XEmbed tray beside it,
 // and a right click opens exactly one menu, the program's own, where the user clicked.
 TEST_F(TrayDesktopTest, WatcherWithoutHostBesideXEmbedTray) {
-  const QStringList missing =
-      MissingPrograms({"Xvfb", "trayer", "dbus-daemon", "xwininfo", "xdotool", "import"});
-  if (!missing.isEmpty()) GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  SKIP_UNLESS_INSTALLED({"Xvfb", "trayer", "dbus-daemon", "xwininfo", "xdotool", "import"});
   XServer x;
   ASSERT_TRUE(x.Start());
   SessionBus bus;
@@ -326,8 +319,7 @@ TEST_F(TrayDesktopTest, WatcherWithoutHostBesideXEmbedTray) {
 // A tray that another display server draws (GNOME's legacy tray under Xwayland) is clicked
 // while the pointer is elsewhere: the menu opens at the icon, not at the pointer.
 TEST_F(TrayDesktopTest, MenuAtTheIconWhenThePointerIsElsewhere) {
-  const QStringList missing = MissingPrograms({"Xvfb", "trayer", "xwininfo", "xdotool"});
-  if (!missing.isEmpty()) GTEST_SKIP() << "needs " << missing.join(", ").toStdString();
+  SKIP_UNLESS_INSTALLED({"Xvfb", "trayer", "xwininfo", "xdotool"});
   XServer x;
   ASSERT_TRUE(x.Start());
   TrayerHost trayer(x.Environment());

@@ -22,6 +22,17 @@
 #include <QKeyEvent>
 
 #include <memory>
+#include <stdexcept>
+#include <string>
+
+// A control of the window by its object name in VantorForm.ui. A name the window lacks fails the
+// test rather than handing it a null pointer.
+template <typename Child>
+Child* FormControl(const QObject* form, const char* name) {
+  Child* control = form->findChild<Child*>(QString::fromLatin1(name));
+  if (!control) throw std::runtime_error(std::string("the window has no control ") + name);
+  return control;
+}
 
 class VantorFormFixture : public testing::Test {
  protected:
@@ -34,7 +45,13 @@ class VantorFormFixture : public testing::Test {
       destinations << IPv4AddressText(echo.destination);
     return destinations;
   }
-  QStringList DisplayLines() const { return form->DisplayMemo->toPlainText().split('\n'); }
+  template <typename Child>
+  Child* Control(const char* name) const {
+    return FormControl<Child>(form.get(), name);
+  }
+  QStringList DisplayLines() const {
+    return Control<QPlainTextEdit>("DisplayMemo")->toPlainText().split('\n');
+  }
   // As the keyboard delivers it: to the focus widget first, then up to the window.
   static void PressKey(QWidget* target, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);

@@ -2,6 +2,7 @@
 // The main window's layout as the user meets it: places and sizes at 96 dpi, every text, the
 // hidden and default controls, the pages, the menus and the pictures on them. The window is the
 // program's own, on fakes of the platform, since it sets some of its pictures itself.
+#include "VantorFormFixture.h"
 #include "app/SvgPicture.h"
 #include "app/VantorForm.h"
 #include "fakes/FakeErrorReport.h"
@@ -38,25 +39,23 @@ struct FakePlatform {
 
 class VantorFormLayout : public testing::Test {
  protected:
-  QWidget* Control(const char* name) const {
-    auto* control = window.findChild<QWidget*>(QString::fromLatin1(name));
-    EXPECT_NE(control, nullptr) << name;
-    return control;
+  template <typename Child = QWidget>
+  Child* Control(const char* name) const {
+    return FormControl<Child>(&window, name);
   }
   // Shows the window with the design's client area of 359 x 298 below the menu bar.
   void ShowAtDesignSize() {
-    window.resize(359, 298 + form.MainMenu1->sizeHint().height());
+    window.resize(359, 298 + Control<QMenuBar>("MainMenu1")->sizeHint().height());
     window.show();
     QApplication::processEvents();
   }
   void ShowPage(QWidget* page) {
-    form.PageControl1->setCurrentWidget(page);
+    Control<QTabWidget>("PageControl1")->setCurrentWidget(page);
     QApplication::processEvents();
   }
 
   FakePlatform platform;
   TVantorForm window;
-  Ui::VantorForm& form = window;
 };
 
 TEST_F(VantorFormLayout, PlacesEveryControlAtItsDesignPlaceInItsParent) {
@@ -110,7 +109,7 @@ TEST_F(VantorFormLayout, LabelsStartAtTheirDesignPlacesWithTheirExactTexts) {
     SCOPED_TRACE(c.name);
     auto* label = qobject_cast<QLabel*>(Control(c.name));
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->parentWidget(), form.TabSheet2);
+    EXPECT_EQ(label->parentWidget(), Control("TabSheet2"));
     EXPECT_EQ(label->pos(), c.place);
     EXPECT_EQ(label->text(), QLatin1String(c.text));
   }
@@ -122,21 +121,23 @@ TEST_F(VantorFormLayout, ShowsEveryCaptionExactly) {
     const char* expected;
   } cases[] = {
       {window.windowTitle(), "Wirevane V1.2"},
-      {form.PingButton->text(), "&Ping"},
-      {form.CancelButton->text(), "&Cancel"},
-      {form.BitBtn1->text(), "Start"},
-      {form.BitBtn2->text(), "Stop"},
-      {form.Panel3->text(), "Click a button to choose a time to ping. (default is 10 sec.)"},
-      {form.Panel2->text(), "Wirevane secretly pings hundreds of sites acrossed America"},
-      {form.Edit1->text(), "10"},
-      {form.HostEdit->text(), "1.1.1.1"},  // ring host 1: every start begins there
-      {form.File1->title(), "File"},
-      {form.Exit2->text(), "Exit"},
-      {form.Start1->text(), "Start"},
-      {form.Stop1->text(), "Stop"},
-      {form.Show1->text(), "Show"},
-      {form.Hide1->text(), "Hide"},
-      {form.Exit1->text(), "Exit"},
+      {Control<QPushButton>("PingButton")->text(), "&Ping"},
+      {Control<QPushButton>("CancelButton")->text(), "&Cancel"},
+      {Control<QPushButton>("BitBtn1")->text(), "Start"},
+      {Control<QPushButton>("BitBtn2")->text(), "Stop"},
+      {Control<QLabel>("Panel3")->text(),
+       "Click a button to choose a time to ping. (default is 10 sec.)"},
+      {Control<QLabel>("Panel2")->text(),
+       "Wirevane secretly pings hundreds of sites acrossed America"},
+      {Control<QLineEdit>("Edit1")->text(), "10"},
+      {Control<QLineEdit>("HostEdit")->text(), "1.1.1.1"},  // ring host 1: every start begins there
+      {Control<QMenu>("File1")->title(), "File"},
+      {Control<QAction>("Exit2")->text(), "Exit"},
+      {Control<QAction>("Start1")->text(), "Start"},
+      {Control<QAction>("Stop1")->text(), "Stop"},
+      {Control<QAction>("Show1")->text(), "Show"},
+      {Control<QAction>("Hide1")->text(), "Hide"},
+      {Control<QAction>("Exit1")->text(), "Exit"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.shown, QLatin1String(c.expected));
 }
@@ -179,54 +180,59 @@ TEST_F(VantorFormLayout, HelpTextKeepsEveryLineWithItsSpaces) {
       "Wirevane",
       "program is connected!",
   };
-  EXPECT_EQ(form.Memo2->toPlainText().split(QLatin1Char('\n')), expected);
-  EXPECT_TRUE(form.Memo2->isReadOnly());
+  EXPECT_EQ(Control<QPlainTextEdit>("Memo2")->toPlainText().split(QLatin1Char('\n')), expected);
+  EXPECT_TRUE(Control<QPlainTextEdit>("Memo2")->isReadOnly());
   // One row per line, so each paragraph stays beside its face picture.
-  EXPECT_EQ(form.Memo2->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(Control<QPlainTextEdit>("Memo2")->lineWrapMode(), QPlainTextEdit::NoWrap);
 }
 
 TEST_F(VantorFormLayout, PagesComeInOrderAndOpenOnTimerControls) {
-  ASSERT_EQ(form.PageControl1->count(), 3);
+  ASSERT_EQ(Control<QTabWidget>("PageControl1")->count(), 3);
   const struct {
     QWidget* page;
     const char* title;
-  } pages[] = {{form.TabSheet2, "Timer Controls"},
-               {form.TabSheet3, "Ping Sites"},
-               {form.TabSheet4, "Quick Help"}};
+  } pages[] = {{Control("TabSheet2"), "Timer Controls"},
+               {Control("TabSheet3"), "Ping Sites"},
+               {Control("TabSheet4"), "Quick Help"}};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(form.PageControl1->widget(i), pages[i].page);
-    EXPECT_EQ(form.PageControl1->tabText(i), QLatin1String(pages[i].title));
+    EXPECT_EQ(Control<QTabWidget>("PageControl1")->widget(i), pages[i].page);
+    EXPECT_EQ(Control<QTabWidget>("PageControl1")->tabText(i), QLatin1String(pages[i].title));
   }
-  EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet2);
+  EXPECT_EQ(Control<QTabWidget>("PageControl1")->currentWidget(), Control("TabSheet2"));
 }
 
 TEST_F(VantorFormLayout, ButtonsAndHiddenControlsStartInTheirDesignStates) {
-  EXPECT_TRUE(form.PingButton->isDefault());
-  EXPECT_FALSE(form.CancelButton->isEnabled());
-  EXPECT_TRUE(form.DisplayMemo->isHidden());
-  EXPECT_TRUE(form.DisplayMemo->toPlainText().isEmpty());
-  EXPECT_TRUE(form.HostEdit->isHidden());
-  EXPECT_TRUE(form.BitBtn1->font().bold());
-  EXPECT_TRUE(form.BitBtn2->font().bold());
+  EXPECT_TRUE(Control<QPushButton>("PingButton")->isDefault());
+  EXPECT_FALSE(Control<QPushButton>("CancelButton")->isEnabled());
+  EXPECT_TRUE(Control<QPlainTextEdit>("DisplayMemo")->isHidden());
+  EXPECT_TRUE(Control<QPlainTextEdit>("DisplayMemo")->toPlainText().isEmpty());
+  EXPECT_TRUE(Control<QLineEdit>("HostEdit")->isHidden());
+  EXPECT_TRUE(Control<QPushButton>("BitBtn1")->font().bold());
+  EXPECT_TRUE(Control<QPushButton>("BitBtn2")->font().bold());
   EXPECT_EQ(window.font().pointSize(), 8);
 }
 
 TEST_F(VantorFormLayout, MainMenuHoldsFileExitAndNoItemHasAShortcut) {
-  EXPECT_EQ(form.MainMenu1->actions(), QList<QAction*>{form.File1->menuAction()});
-  EXPECT_EQ(form.File1->actions(), QList<QAction*>{form.Exit2});
-  EXPECT_EQ(window.menuBar(), form.MainMenu1);
-  for (QAction* item : {form.Exit2, form.Start1, form.Stop1, form.Show1, form.Hide1, form.Exit1})
+  EXPECT_EQ(Control<QMenuBar>("MainMenu1")->actions(),
+            QList<QAction*>{Control<QMenu>("File1")->menuAction()});
+  EXPECT_EQ(Control<QMenu>("File1")->actions(), QList<QAction*>{Control<QAction>("Exit2")});
+  EXPECT_EQ(window.menuBar(), Control<QMenuBar>("MainMenu1"));
+  for (QAction* item :
+       {Control<QAction>("Exit2"), Control<QAction>("Start1"), Control<QAction>("Stop1"),
+        Control<QAction>("Show1"), Control<QAction>("Hide1"), Control<QAction>("Exit1")})
     EXPECT_TRUE(item->shortcut().isEmpty()) << item->objectName().toStdString();
 }
 
 TEST_F(VantorFormLayout, PagesCoverTheTopControlsAndTheBottomPanelHoldsItsHeight) {
   ShowAtDesignSize();
-  ASSERT_EQ(form.ClientArea->size(), QSize(359, 298));
-  EXPECT_EQ(form.PageControl1->geometry(), QRect(0, 0, 359, 234));
-  EXPECT_EQ(form.Panel1->geometry(), QRect(0, 234, 359, 64));
-  for (QWidget* beneath : {form.PingButton, form.CancelButton}) {
-    QWidget* seen = form.ClientArea->childAt(beneath->geometry().center());
-    EXPECT_TRUE(seen == form.PageControl1 || form.PageControl1->isAncestorOf(seen))
+  ASSERT_EQ(Control("ClientArea")->size(), QSize(359, 298));
+  EXPECT_EQ(Control<QTabWidget>("PageControl1")->geometry(), QRect(0, 0, 359, 234));
+  EXPECT_EQ(Control<QFrame>("Panel1")->geometry(), QRect(0, 234, 359, 64));
+  for (QWidget* beneath :
+       {Control<QPushButton>("PingButton"), Control<QPushButton>("CancelButton")}) {
+    QWidget* seen = Control("ClientArea")->childAt(beneath->geometry().center());
+    EXPECT_TRUE(seen == Control<QTabWidget>("PageControl1") ||
+                Control<QTabWidget>("PageControl1")->isAncestorOf(seen))
         << beneath->objectName().toStdString();
   }
 }
@@ -235,17 +241,19 @@ TEST_F(VantorFormLayout, AlignedControlsFollowTheWindowSize) {
   ShowAtDesignSize();
   window.resize(window.width() + 141, window.height() + 100);
   QApplication::processEvents();
-  const QSize client = form.ClientArea->size();
-  EXPECT_EQ(form.Panel1->geometry(), QRect(0, client.height() - 64, client.width(), 64));
-  EXPECT_EQ(form.PageControl1->geometry(), QRect(0, 0, client.width(), client.height() - 64));
+  const QSize client = Control("ClientArea")->size();
+  EXPECT_EQ(Control<QFrame>("Panel1")->geometry(),
+            QRect(0, client.height() - 64, client.width(), 64));
+  EXPECT_EQ(Control<QTabWidget>("PageControl1")->geometry(),
+            QRect(0, 0, client.width(), client.height() - 64));
 
-  EXPECT_EQ(form.Panel3->geometry(), QRect(0, 0, form.TabSheet2->width(), 41));
-  ShowPage(form.TabSheet3);
-  EXPECT_EQ(form.Panel2->geometry(), QRect(0, 0, form.TabSheet3->width(), 41));
-  EXPECT_EQ(form.Image1->geometry(),
-            QRect(0, 41, form.TabSheet3->width(), form.TabSheet3->height() - 41));
-  ShowPage(form.TabSheet4);
-  EXPECT_EQ(form.ScrollBox3->geometry(), form.TabSheet4->rect());
+  EXPECT_EQ(Control<QLabel>("Panel3")->geometry(), QRect(0, 0, Control("TabSheet2")->width(), 41));
+  ShowPage(Control("TabSheet3"));
+  EXPECT_EQ(Control<QLabel>("Panel2")->geometry(), QRect(0, 0, Control("TabSheet3")->width(), 41));
+  EXPECT_EQ(Control<SvgPicture>("Image1")->geometry(),
+            QRect(0, 41, Control("TabSheet3")->width(), Control("TabSheet3")->height() - 41));
+  ShowPage(Control("TabSheet4"));
+  EXPECT_EQ(Control<QScrollArea>("ScrollBox3")->geometry(), Control("TabSheet4")->rect());
 }
 
 TEST_F(VantorFormLayout, CarriesItsPicturesAtTheirOwnSizes) {
@@ -253,7 +261,8 @@ TEST_F(VantorFormLayout, CarriesItsPicturesAtTheirOwnSizes) {
   const struct {
     QAbstractButton* button;
     const char* glyph;
-  } glyphs[] = {{form.BitBtn1, ":/glyphs/start.png"}, {form.BitBtn2, ":/glyphs/stop.png"}};
+  } glyphs[] = {{Control<QPushButton>("BitBtn1"), ":/glyphs/start.png"},
+                {Control<QPushButton>("BitBtn2"), ":/glyphs/stop.png"}};
   for (const auto& c : glyphs)
     EXPECT_EQ(
         c.button->icon()
@@ -267,14 +276,15 @@ TEST_F(VantorFormLayout, CarriesItsPicturesAtTheirOwnSizes) {
   const struct {
     QLabel* image;
     QSize size;
-  } help[] = {{form.Image2, {220, 41}}, {form.Image3, {96, 61}}, {form.Image4, {108, 119}},
-              {form.Image7, {46, 33}},  {form.Image5, {49, 33}}, {form.Image6, {47, 33}}};
-  EXPECT_FALSE(form.Image1->HasPicture());
+  } help[] = {{Control<QLabel>("Image2"), {220, 41}},  {Control<QLabel>("Image3"), {96, 61}},
+              {Control<QLabel>("Image4"), {108, 119}}, {Control<QLabel>("Image7"), {46, 33}},
+              {Control<QLabel>("Image5"), {49, 33}},   {Control<QLabel>("Image6"), {47, 33}}};
+  EXPECT_FALSE(Control<SvgPicture>("Image1")->HasPicture());
   for (const auto& c : help) EXPECT_TRUE(c.image->pixmap().isNull());
-  ShowPage(form.TabSheet3);
-  EXPECT_TRUE(form.Image1->HasPicture());
-  EXPECT_TRUE(form.Image2->pixmap().isNull());
-  ShowPage(form.TabSheet4);
+  ShowPage(Control("TabSheet3"));
+  EXPECT_TRUE(Control<SvgPicture>("Image1")->HasPicture());
+  EXPECT_TRUE(Control<QLabel>("Image2")->pixmap().isNull());
+  ShowPage(Control("TabSheet4"));
   for (const auto& c : help) {
     SCOPED_TRACE(c.image->objectName().toStdString());
     EXPECT_EQ(c.image->pixmap().size(), c.size);
@@ -294,8 +304,10 @@ TEST_F(VantorFormLayout, SpeedButtonsCarryTheClockWithItsOwnDisabledImage) {
         .toImage()
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
   };
-  for (QToolButton* button : {form.SpeedButton1, form.SpeedButton2, form.SpeedButton3,
-                              form.SpeedButton4, form.SpeedButton5, form.SpeedButton6}) {
+  for (QToolButton* button :
+       {Control<QToolButton>("SpeedButton1"), Control<QToolButton>("SpeedButton2"),
+        Control<QToolButton>("SpeedButton3"), Control<QToolButton>("SpeedButton4"),
+        Control<QToolButton>("SpeedButton5"), Control<QToolButton>("SpeedButton6")}) {
     SCOPED_TRACE(button->objectName().toStdString());
     EXPECT_EQ(shown(button, QIcon::Normal),
               normal.convertToFormat(QImage::Format_ARGB32_Premultiplied));

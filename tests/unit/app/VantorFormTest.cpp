@@ -58,18 +58,18 @@ TEST_F(VantorFormTest, OpensCentredAtItsDesignSizeOnTimerControlsWithQuickHelpSc
   const QPoint offCentre =
       form->geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
   EXPECT_LE(offCentre.manhattanLength(), 1);
-  EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet2);
+  EXPECT_EQ(Control<QTabWidget>("PageControl1")->currentWidget(), Control<QWidget>("TabSheet2"));
 
-  form->PageControl1->setCurrentWidget(form->TabSheet4);
+  Control<QTabWidget>("PageControl1")->setCurrentWidget(Control<QWidget>("TabSheet4"));
   QApplication::processEvents();
-  EXPECT_EQ(form->ScrollBox3->verticalScrollBar()->value(), 180);
-  EXPECT_EQ(form->ScrollBox3Contents->y(), -180);
+  EXPECT_EQ(Control<QScrollArea>("ScrollBox3")->verticalScrollBar()->value(), 180);
+  EXPECT_EQ(Control<QWidget>("ScrollBox3Contents")->y(), -180);
 }
 
 TEST_F(VantorFormTest, TheCreationReadsTheInterval) {
   profile.values[IntervalKey] = "25";
   Open();
-  EXPECT_EQ(form->Edit1->text(), "25");
+  EXPECT_EQ(Control<QLineEdit>("Edit1")->text(), "25");
   EXPECT_EQ(form->Timer1->Interval(), 25000u);
 }
 
@@ -84,7 +84,7 @@ TEST_F(VantorFormTest, PingButtonEnterAndTimerEachRunOneCycleAlongTheRing) {
   QDir::setCurrent(frames.path());
   Open();
 
-  form->PingButton->click();
+  Control<QPushButton>("PingButton")->click();
   EXPECT_EQ(DisplayLines(), (QStringList{"Resolving host '1.1.1.2'", "Host '1.1.1.2' is 1.1.1.2",
                                          "Sending 56 bytes to 1.1.1.2 (1.1.1.2)"}));
   ASSERT_EQ(icmp.echoes.size(), 1u);
@@ -94,11 +94,11 @@ TEST_F(VantorFormTest, PingButtonEnterAndTimerEachRunOneCycleAlongTheRing) {
   EXPECT_EQ(form->QvTrayIcon951->State(), tsAnimated);
   EXPECT_EQ(area.LastColour(), Green);
 
-  PressKey(form->Edit1, Qt::Key_Return);  // stopped, the focus in the interval box
+  PressKey(Control<QLineEdit>("Edit1"), Qt::Key_Return);  // stopped, the focus in the interval box
   icmp.answer = [this](const FakeIcmpEchoService::Echo& echo, uint8_t* reply) {
     return icmp.TimeOut(echo, reply);
   };
-  form->BitBtn1->click();
+  Control<QPushButton>("BitBtn1")->click();
   clock.Advance(10000);
   EXPECT_EQ(EchoDestinations(), (QStringList{"1.1.1.2", "1.1.1.3", "1.1.1.4"}));
   EXPECT_EQ(area.LastColour(), Red);
@@ -109,30 +109,30 @@ TEST_F(VantorFormTest, PingButtonEnterAndTimerEachRunOneCycleAlongTheRing) {
 
 TEST_F(VantorFormTest, EnterOnAFocusedButtonPressesThatButtonInsteadOfRunningACycle) {
   Open();
-  PressKey(form->BitBtn1, Qt::Key_Return);
+  PressKey(Control<QPushButton>("BitBtn1"), Qt::Key_Return);
   EXPECT_TRUE(form->Timer1->Enabled());
-  PressKey(form->BitBtn2, Qt::Key_Enter);
+  PressKey(Control<QPushButton>("BitBtn2"), Qt::Key_Enter);
   EXPECT_FALSE(form->Timer1->Enabled());
   EXPECT_TRUE(icmp.echoes.empty());
 }
 
 TEST_F(VantorFormTest, EscCancelsAPendingLookupAndALaterCompletionGoesOnToTheEcho) {
   Open();
-  form->HostEdit->setText("wirevane.test");  // not on the ring: stays the host
-  form->PingButton->click();
-  EXPECT_FALSE(form->PingButton->isEnabled());
-  PressKey(form->Edit1, Qt::Key_Return);  // the default button waits for the lookup
+  Control<QLineEdit>("HostEdit")->setText("wirevane.test");  // not on the ring: stays the host
+  Control<QPushButton>("PingButton")->click();
+  EXPECT_FALSE(Control<QPushButton>("PingButton")->isEnabled());
+  PressKey(Control<QLineEdit>("Edit1"), Qt::Key_Return);  // the default button waits for the lookup
   EXPECT_EQ(lookups.lookups.size(), 1u);
 
-  PressKey(form->Edit1, Qt::Key_Escape);
+  PressKey(Control<QLineEdit>("Edit1"), Qt::Key_Escape);
   EXPECT_EQ(DisplayLines(),
             (QStringList{"Resolving host 'wirevane.test'", "Unknown Host 'wirevane.test'"}));
-  EXPECT_TRUE(form->PingButton->isEnabled());
-  EXPECT_FALSE(form->CancelButton->isEnabled());
-  PressKey(form->Edit1, Qt::Key_Escape);  // nothing to cancel: Esc does nothing
+  EXPECT_TRUE(Control<QPushButton>("PingButton")->isEnabled());
+  EXPECT_FALSE(Control<QPushButton>("CancelButton")->isEnabled());
+  PressKey(Control<QLineEdit>("Edit1"), Qt::Key_Escape);  // nothing to cancel: Esc does nothing
   EXPECT_EQ(lookups.cancels.size(), 1u);
 
-  form->PingButton->click();
+  Control<QPushButton>("PingButton")->click();
   lookups.Complete(lookups.Last().id, 0, ParseIPv4Address("1.1.1.5"));
   windows.DeliverPosted();
   EXPECT_EQ(EchoDestinations(), QStringList{"1.1.1.5"});
@@ -143,13 +143,13 @@ TEST_F(VantorFormTest, EscCancelsAPendingLookupAndALaterCompletionGoesOnToTheEch
 TEST_F(VantorFormTest, StartAndStopFromTheButtonsThePopUpMenuAndTheTrayIcon) {
   Open();
   const std::pair<const char*, std::function<void()>> starts[] = {
-      {"Start button", [&] { form->BitBtn1->click(); }},
-      {"pop-up Start", [&] { form->Start1->trigger(); }},
+      {"Start button", [&] { Control<QPushButton>("BitBtn1")->click(); }},
+      {"pop-up Start", [&] { Control<QAction>("Start1")->trigger(); }},
       {"left click on the icon", [&] { ClickTrayIcon(); }},
   };
   const std::pair<const char*, std::function<void()>> stops[] = {
-      {"Stop button", [&] { form->BitBtn2->click(); }},
-      {"pop-up Stop", [&] { form->Stop1->trigger(); }},
+      {"Stop button", [&] { Control<QPushButton>("BitBtn2")->click(); }},
+      {"pop-up Stop", [&] { Control<QAction>("Stop1")->trigger(); }},
   };
   for (const auto& [startName, start] : starts) {
     for (const auto& [stopName, stop] : stops) {
@@ -167,28 +167,32 @@ TEST_F(VantorFormTest, StartAndStopFromTheButtonsThePopUpMenuAndTheTrayIcon) {
 
 TEST_F(VantorFormTest, EachSpeedButtonChoosesItsIntervalWithoutStartingTheTimer) {
   Open();
-  QToolButton* const buttons[] = {form->SpeedButton1, form->SpeedButton2, form->SpeedButton3,
-                                  form->SpeedButton4, form->SpeedButton5, form->SpeedButton6};
-  for (size_t i = 0; i < std::size(buttons); ++i) {
-    buttons[i]->click();
-    EXPECT_EQ(form->Timer1->Interval(), IntervalChoices[i].Period) << i + 1;
-    EXPECT_EQ(form->Edit1->text(), IntervalChoices[i].Text) << i + 1;
+  const struct {
+    const char* button;
+    uint32_t period;
+    const char* text;
+  } cases[] = {{"SpeedButton1", 10000, "10"}, {"SpeedButton2", 15000, "15"},
+               {"SpeedButton3", 5000, "5"},   {"SpeedButton4", 20000, "20"},
+               {"SpeedButton5", 25000, "25"}, {"SpeedButton6", 30000, "30"}};
+  for (const auto& c : cases) {
+    Control<QToolButton>(c.button)->click();
+    EXPECT_EQ(form->Timer1->Interval(), c.period) << c.button;
+    EXPECT_EQ(Control<QLineEdit>("Edit1")->text(), c.text) << c.button;
   }
   EXPECT_FALSE(form->Timer1->Enabled());
 }
-
 TEST_F(VantorFormTest, HideKeepsProgramAndIconAndShowBringsTheWindowBackWhereItWas) {
   Open();
   form->move(120, 90);
   const QRect place = form->geometry();
-  form->Hide1->trigger();
+  Control<QAction>("Hide1")->trigger();
   EXPECT_FALSE(form->isVisible());
   EXPECT_TRUE(form->QvTrayIcon951->Active());
   EXPECT_EQ(area.Count(NIM_DELETE), 0);
-  form->Start1->trigger();
+  Control<QAction>("Start1")->trigger();
   EXPECT_TRUE(form->Timer1->Enabled());
 
-  form->Show1->trigger();
+  Control<QAction>("Show1")->trigger();
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->geometry(), place);
   EXPECT_EQ(desktop.calls.last(), "front VantorForm");
@@ -197,18 +201,19 @@ TEST_F(VantorFormTest, HideKeepsProgramAndIconAndShowBringsTheWindowBackWhereItW
 TEST_F(VantorFormTest, EveryWayOfClosingSavesTheIntervalOrStaysOpenWhenThatFails) {
   const std::pair<const char*, std::function<void(TVantorForm&)>> closes[] = {
       {"close box", [](TVantorForm& f) { f.close(); }},
-      {"File > Exit", [](TVantorForm& f) { f.Exit2->trigger(); }},
-      {"pop-up Exit", [](TVantorForm& f) { f.Exit1->trigger(); }},
+      {"File > Exit", [](TVantorForm& f) { FormControl<QAction>(&f, "Exit2")->trigger(); }},
+      {"pop-up Exit", [](TVantorForm& f) { FormControl<QAction>(&f, "Exit1")->trigger(); }},
       {"pop-up Exit while hidden",
        [](TVantorForm& f) {
-         f.Hide1->trigger();
-         f.Exit1->trigger();
+         FormControl<QAction>(&f, "Hide1")->trigger();
+         FormControl<QAction>(&f, "Exit1")->trigger();
        }},
   };
   for (const auto& [how, close] : closes) {
     SCOPED_TRACE(how);
     profile.values.clear();
-    Open().SpeedButton4->click();
+    Open();
+    Control<QToolButton>("SpeedButton4")->click();
     close(*form);
     EXPECT_EQ(profile.values.value(IntervalKey), "20");
     EXPECT_TRUE(form->Closed());
@@ -254,9 +259,10 @@ TEST_F(VantorFormTest, TheIntervalBoxTakesNoLineBreakFromAPasteTypingOrTheProgra
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     profile.values.clear();
-    Open().Edit1->clear();
-    c.enter(*form->Edit1);
-    EXPECT_EQ(form->Edit1->text(), c.shown);
+    Open();
+    Control<QLineEdit>("Edit1")->clear();
+    c.enter(*Control<QLineEdit>("Edit1"));
+    EXPECT_EQ(Control<QLineEdit>("Edit1")->text(), c.shown);
     form->close();
     EXPECT_EQ(profile.values.value(IntervalKey), c.shown);
     EXPECT_TRUE(errors.shown.isEmpty());
@@ -265,8 +271,8 @@ TEST_F(VantorFormTest, TheIntervalBoxTakesNoLineBreakFromAPasteTypingOrTheProgra
 
 TEST_F(VantorFormTest, ALookupPendingWhenTheWindowGoesReachesNothing) {
   Open();
-  form->HostEdit->setText("wirevane.test");
-  form->PingButton->click();
+  Control<QLineEdit>("HostEdit")->setText("wirevane.test");
+  Control<QPushButton>("PingButton")->click();
   const HostLookups::LookupId pending = lookups.Last().id;
   form.reset();
   EXPECT_EQ(lookups.cancels, std::vector<HostLookups::LookupId>{pending});

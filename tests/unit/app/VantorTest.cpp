@@ -5,8 +5,6 @@
 #include "VantorFormFixture.h"
 #include "app/Vantor.h"
 
-#include <gmock/gmock.h>
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
@@ -76,7 +74,7 @@ TEST_F(VantorTest, EachTerminationSignalSavesAndEndsWithCodeZero) {
     SCOPED_TRACE(signal);
     profile.values.clear();
     LoopScript script({{Shown, [&] {
-                          VantorForm->SpeedButton3->click();
+                          FormControl<QToolButton>(VantorForm, "SpeedButton3")->click();
                           raise(signal);
                         }}});
     EXPECT_EQ(Vantor(), 0);
@@ -92,17 +90,17 @@ TEST_F(VantorTest, EachTerminationSignalSavesAndEndsWithCodeZero) {
 TEST_F(VantorTest, ATerminationSignalEndsTheProgramEvenWhenTheIntervalCannotBeSaved) {
   LoopScript script({{Shown, [&] {
                         profile.failWrites = true;
-                        VantorForm->Exit2->trigger();
+                        FormControl<QAction>(VantorForm, "Exit2")->trigger();
                         EXPECT_EQ(errors.shown, QStringList{"Unable to write to WVTIMER"});
                         EXPECT_TRUE(VantorForm->isVisible());
                         raise(SIGTERM);
                       }}});
   testing::internal::CaptureStderr();
   EXPECT_EQ(Vantor(), 1);
-  EXPECT_THAT(
-      testing::internal::GetCapturedStderr(),
-      testing::HasSubstr(
-          "Wirevane V1.2: Unable to write to WVTIMER (refused); the interval is not kept\n"));
+  EXPECT_PRED_FORMAT2(
+      testing::IsSubstring,
+      "Wirevane V1.2: Unable to write to WVTIMER (refused); the interval is not kept\n",
+      testing::internal::GetCapturedStderr());
   EXPECT_EQ(errors.shown.size(), 1);
   EXPECT_EQ(area.Last().message, NIM_DELETE);
 }
@@ -138,7 +136,7 @@ TEST_F(VantorTest, AStartWhileWirevaneRunsInTheSessionMakesNoWindowAndEnds) {
 
 TEST_F(VantorTest, ALaterStartBringsTheHiddenWindowToTheFront) {
   LoopScript script({{Shown, [&] {
-                        VantorForm->Hide1->trigger();
+                        FormControl<QAction>(VantorForm, "Hide1")->trigger();
                         ASSERT_TRUE(instance.showRequest);
                         desktop.calls.clear();
                         instance.showRequest();
@@ -152,8 +150,8 @@ TEST_F(VantorTest, ALaterStartBringsTheHiddenWindowToTheFront) {
 
 TEST_F(VantorTest, AMessageLoopThatEndsOtherwiseStillSavesTheIntervalAndRemovesTheIcon) {
   LoopScript script({{Shown, [&] {
-                        VantorForm->Hide1->trigger();
-                        VantorForm->SpeedButton2->click();
+                        FormControl<QAction>(VantorForm, "Hide1")->trigger();
+                        FormControl<QToolButton>(VantorForm, "SpeedButton2")->click();
                         QCoreApplication::exit(0);  // as a desktop session that ends does
                       }}});
   EXPECT_EQ(Vantor(), 0);
