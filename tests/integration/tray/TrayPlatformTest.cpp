@@ -100,8 +100,7 @@ TEST(RealNotificationArea, AnimationFramesLeaveNothingInThePixmapCache) {
   ASSERT_TRUE(NotificationArea::Default().NotifyIcon(NIM_ADD, record));
   const QDir frames(QStringLiteral(FRAMES_DIR));
   for (int step = 0; step < 200; ++step) {
-    record.Icon =
-        QvLoadIconFile(frames.filePath(QStringLiteral("Smiley%1.ico").arg(step % 4 + 1)));
+    record.Icon = QvLoadIconFile(frames.filePath(QStringLiteral("Smiley%1.ico").arg(step % 4 + 1)));
     ASSERT_TRUE(NotificationArea::Default().NotifyIcon(NIM_MODIFY, record));
     QCoreApplication::processEvents();  // the tray repaints its icon
   }
