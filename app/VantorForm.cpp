@@ -126,9 +126,9 @@ void TVantorForm::BindControls() {
       {FUi.SpeedButton1, {10000, "10"}}, {FUi.SpeedButton2, {15000, "15"}},
       {FUi.SpeedButton3, {5000, "5"}},   {FUi.SpeedButton4, {20000, "20"}},
       {FUi.SpeedButton5, {25000, "25"}}, {FUi.SpeedButton6, {30000, "30"}}};
-  for (const auto& [button, choice] : intervalButtons)
+  for (const auto& [button, period] : intervalButtons)
     connect(button, &QToolButton::clicked, this,
-            [this, choice] { RunReported([&] { ChooseInterval(choice); }); });
+            [this, choice = period] { RunReported([&] { ChooseInterval(choice); }); });
   bind(FUi.BitBtn1, &QPushButton::clicked, &TVantorForm::BitBtn1Click);
   bind(FUi.BitBtn2, &QPushButton::clicked, &TVantorForm::BitBtn2Click);
   bind(FUi.Start1, &QAction::triggered, &TVantorForm::Start1Click);
