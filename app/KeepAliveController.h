@@ -15,16 +15,17 @@ struct TIntervalChoice {
   const char* Text;
 };
 
-// The six periods the user chooses from; a saved interval sets the timer only when it is one
-// of them.
-inline constexpr std::array<TIntervalChoice, 6> IntervalChoices{{
-    {10000, "10"},
-    {15000, "15"},
-    {5000, "5"},
-    {20000, "20"},
-    {25000, "25"},
-    {30000, "30"},
-}};
+inline constexpr TIntervalChoice Interval5s{5000, "5"};
+inline constexpr TIntervalChoice Interval10s{10000, "10"};
+inline constexpr TIntervalChoice Interval15s{15000, "15"};
+inline constexpr TIntervalChoice Interval20s{20000, "20"};
+inline constexpr TIntervalChoice Interval25s{25000, "25"};
+inline constexpr TIntervalChoice Interval30s{30000, "30"};
+
+// The six periods the user chooses from; a saved interval sets the timer only when it is one of
+// them.
+inline constexpr std::array<TIntervalChoice, 6> IntervalChoices{
+    Interval10s, Interval15s, Interval5s, Interval20s, Interval25s, Interval30s};
 
 // The main window forwards its handlers here. The controller keeps no state of its own: the host,
 // the display lines, the timer and the icon state live in the window's parts, which outlive it.

@@ -123,12 +123,12 @@ void TVantorForm::BindControls() {
   // Each button names its own period, so the window's layout and the list of choices may be
   // ordered apart.
   const std::pair<QToolButton*, TIntervalChoice> intervalButtons[] = {
-      {FUi.SpeedButton1, {10000, "10"}}, {FUi.SpeedButton2, {15000, "15"}},
-      {FUi.SpeedButton3, {5000, "5"}},   {FUi.SpeedButton4, {20000, "20"}},
-      {FUi.SpeedButton5, {25000, "25"}}, {FUi.SpeedButton6, {30000, "30"}}};
-  for (const auto& [button, period] : intervalButtons)
+      {FUi.SpeedButton1, Interval10s}, {FUi.SpeedButton2, Interval15s},
+      {FUi.SpeedButton3, Interval5s},  {FUi.SpeedButton4, Interval20s},
+      {FUi.SpeedButton5, Interval25s}, {FUi.SpeedButton6, Interval30s}};
+  for (const auto& [button, interval] : intervalButtons)
     connect(button, &QToolButton::clicked, this,
-            [this, choice = period] { RunReported([&] { ChooseInterval(choice); }); });
+            [this, choice = interval] { RunReported([&] { ChooseInterval(choice); }); });
   bind(FUi.BitBtn1, &QPushButton::clicked, &TVantorForm::BitBtn1Click);
   bind(FUi.BitBtn2, &QPushButton::clicked, &TVantorForm::BitBtn2Click);
   bind(FUi.Start1, &QAction::triggered, &TVantorForm::Start1Click);

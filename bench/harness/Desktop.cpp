@@ -17,69 +17,33 @@ int IgnoreErrors(XDisplay*, XErrorEvent*) {
   return 0;
 }
 
-void StopProcess(QProcess* process) {
-  if (!process || process->state() == QProcess::NotRunning) return;
-  process->terminate();
-  if (!process->waitForFinished(5000)) {
-    process->kill();
-    process->waitForFinished(5000);
-  }
-}
-
 }  // namespace
 
 Desktop::Desktop() = default;
 
 Desktop::~Desktop() {
   if (x_) XCloseDisplay(x_);
-  StopProcess(tray_.get());
-  StopProcess(server_.get());
 }
 
 QString Desktop::Start() {
-  // -displayfd: the server picks a free display and writes its number once it takes clients.
-  server_ = std::make_unique<QProcess>();
-  server_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  server_->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-  QByteArray number;
-  while (!number.endsWith('\n') && server_->waitForReadyRead(10000))
-    number += server_->readAllStandardOutput();
-  if (!number.endsWith('\n')) return "Xvfb did not start: " + server_->errorString();
-  display_ = ':' + QString::fromLatin1(number.trimmed());
-  x_ = XOpenDisplay(display_.toLatin1().constData());
-  if (!x_) return "cannot open the display " + display_;
+  if (!server_.Start()) return QStringLiteral("Xvfb did not start");
+  const QString display = server_.Environment().value("DISPLAY");
+  x_ = XOpenDisplay(display.toLatin1().constData());
+  if (!x_) return "cannot open the display " + display;
   XSetErrorHandler(IgnoreErrors);
   int event, error, major, minor;
   if (!XTestQueryExtension(x_, &event, &error, &major, &minor))
     return QStringLiteral("the X server has no XTest");
-
-  tray_ = std::make_unique<QProcess>();
-  tray_->setProcessEnvironment(Environment(runtime_.path()));
-  tray_->setStandardErrorFile(QProcess::nullDevice());
-  tray_->start("trayer", {"--edge",        "top",     "--align",  "right",    "--widthtype",
-                          "pixel",         "--width", "120",      "--height", "32",
-                          "--SetDockType", "true",    "--expand", "false",    "--transparent",
-                          "true",          "--alpha", "0",        "--tint",   "0x404040"});
-  // The tray takes icons once it owns the tray selection of the screen.
-  const Atom selection = XInternAtom(x_, "_NET_SYSTEM_TRAY_S0", False);
-  for (int waited = 0; XGetSelectionOwner(x_, selection) == None; waited += 20) {
-    if (waited > 10000 || tray_->state() == QProcess::NotRunning)
-      return "trayer did not start: " + tray_->errorString();
-    QThread::msleep(20);
-  }
+  tray_ = std::make_unique<Trayer>(Environment(runtime_.path()));
+  if (!tray_->Start()) return QStringLiteral("trayer did not start");
   XSelectInput(x_, DefaultRootWindow(x_), SubstructureNotifyMask);
   XSync(x_, False);
   return {};
 }
 
 QProcessEnvironment Desktop::Environment(const QString& configFolder) const {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("DISPLAY", display_);
-  environment.insert("QT_QPA_PLATFORM", "xcb");
-  environment.remove("WAYLAND_DISPLAY");
-  environment.remove("SESSION_MANAGER");
-  // Without a bus, libdbus would look for (or start) one; with none, Qt uses the XEmbed tray.
-  environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+  // No session bus: Qt uses the XEmbed tray.
+  QProcessEnvironment environment = server_.Environment();
   environment.insert("XDG_RUNTIME_DIR", runtime_.path());
   environment.insert("XDG_CONFIG_HOME", configFolder);
   return environment;

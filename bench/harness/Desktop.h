@@ -5,8 +5,9 @@
 #pragma once
 
 #include "Subject.h"
+#include "support/DesktopParts.h"
 
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -53,9 +54,8 @@ class Desktop {
   bool IsIconSized(XWindow window);
 
   QTemporaryDir runtime_;
-  std::unique_ptr<QProcess> server_;
-  std::unique_ptr<QProcess> tray_;
-  QString display_;
+  XServer server_;
+  std::unique_ptr<Trayer> tray_;
   XDisplay* x_ = nullptr;
   std::optional<Docked> docked_;
   std::optional<Clock::time_point> shown_;

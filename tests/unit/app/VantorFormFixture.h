@@ -34,7 +34,20 @@ Child* FormControl(const QObject* form, const char* name) {
   return control;
 }
 
-class VantorFormFixture : public testing::Test {
+// Every platform service the window uses, each a fake registered while this lives.
+struct FormPlatformFakes {
+  FakeTimerSystem clock;
+  FakeMessageWindows windows;
+  FakeNotificationArea area;
+  FakeWindowOperations desktop;
+  FakeErrorReport errors;
+  FakeIcmpEchoService icmp;
+  FakeHostLookups lookups;
+  FakeProfileStore profile;
+  FakeSingleInstance instance;
+};
+
+class VantorFormFixture : public testing::Test, protected FormPlatformFakes {
  protected:
   static constexpr const char* IntervalKey = "WVTIMER/Data/Host";
 
@@ -58,14 +71,5 @@ class VantorFormFixture : public testing::Test {
     QApplication::sendEvent(target, &press);
   }
 
-  FakeTimerSystem clock;
-  FakeMessageWindows windows;
-  FakeNotificationArea area;
-  FakeWindowOperations desktop;
-  FakeErrorReport errors;
-  FakeIcmpEchoService icmp;
-  FakeHostLookups lookups;
-  FakeProfileStore profile;
-  FakeSingleInstance instance;
   std::unique_ptr<TVantorForm> form;
 };

@@ -5,14 +5,6 @@
 #include "VantorFormFixture.h"
 #include "app/SvgPicture.h"
 #include "app/VantorForm.h"
-#include "fakes/FakeErrorReport.h"
-#include "fakes/FakeHostLookups.h"
-#include "fakes/FakeIcmpEchoService.h"
-#include "fakes/FakeMessageWindows.h"
-#include "fakes/FakeNotificationArea.h"
-#include "fakes/FakeProfileStore.h"
-#include "fakes/FakeTimerSystem.h"
-#include "fakes/FakeWindowOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +15,10 @@ namespace {
 
 // The platform as a user's first start finds it, but with the design's interval saved: the
 // window shows the saved interval.
-struct FakePlatform {
+struct FakePlatform : FormPlatformFakes {
   FakePlatform() {
     profile.values.insert(QStringLiteral("WVTIMER/Data/Host"), QStringLiteral("10"));
   }
-  FakeTimerSystem clock;
-  FakeMessageWindows windows;
-  FakeNotificationArea area;
-  FakeWindowOperations desktop;
-  FakeErrorReport errors;
-  FakeIcmpEchoService icmp;
-  FakeHostLookups lookups;
-  FakeProfileStore profile;
 };
 
 class VantorFormLayout : public testing::Test {
