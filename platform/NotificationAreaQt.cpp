@@ -5,6 +5,7 @@
 #include "platform/PeriodicTimer.h"
 #include "platform/ReadyPictures.h"
 #include "platform/TrayReports.h"
+#include "platform/XEmbedTrayIcon.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -27,9 +28,6 @@
 #include <optional>
 #include <utility>
 
-// Xlib's macros (None, Bool, Status...) clash with Qt's names: include it after Qt.
-#include <X11/Xlib.h>
-
 Q_LOGGING_CATEGORY(lcNotificationArea, "wirevane.platform.notificationarea", QtWarningMsg)
 
 namespace {
@@ -39,8 +37,9 @@ namespace {
 // otherwise. Each kind comes back by itself when its host restarts (Qt registers again with a
 // new watcher, and docks again in a new tray). So the first icon is made only once a tray
 // exists: made earlier, it would be bound to XEmbed for good and never reach a host that comes
-// later, as panels often do at login.
-enum class TrayKind { Undecided, XEmbed, StatusNotifierItem };
+// later, as panels often do at login. Once bound to StatusNotifierItem, Qt cannot follow the
+// user to an XEmbed tray when the host goes: an icon of our own goes there (OwnXEmbed).
+enum class TrayKind { Undecided, XEmbed, StatusNotifierItem, OwnXEmbed };
 
 const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString WatcherPath = QStringLiteral("/StatusNotifierWatcher");
@@ -60,67 +59,75 @@ bool StatusNotifierHostPresent() {
          reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
 }
 
-// Whether an XEmbed tray holds this screen's tray selection; never away from X11.
-bool XEmbedTrayPresent() {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  Display* display = x11 ? x11->display() : nullptr;
-  if (!display) return false;
-  const QByteArray selection = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(display));
-  return XGetSelectionOwner(display, XInternAtom(display, selection.constData(), False)) != 0;
-}
-
 // The tray an icon made now would go to, by Qt's choice; Undecided while there is none.
 TrayKind AvailableTray() {
   if (StatusNotifierHostPresent()) return TrayKind::StatusNotifierItem;
-  if (XEmbedTrayPresent()) return TrayKind::XEmbed;
+  if (XEmbedTrayWindow()) return TrayKind::XEmbed;
   return TrayKind::Undecided;
 }
 
-// Waits for a tray to come, then calls back once with its kind. It listens on the bus for a
-// watcher taking its name and for a host registering, and on X11 asks twice a second for an
-// XEmbed tray, which announces itself only to windows listening on the root window.
-class TrayArrival final : public QObject {
+// Follows the trays: calls back with the tray an icon made now would go to, each time that
+// changes, and when another XEmbed tray has taken the selection. It listens on the bus for a
+// watcher taking or leaving its name and for hosts registering or leaving, and on X11, while no
+// StatusNotifierItem host is there, asks twice a second for an XEmbed tray, which announces
+// itself only to windows listening on the root window.
+class TrayWatch final : public QObject {
   Q_OBJECT
 
  public:
-  explicit TrayArrival(std::function<void(TrayKind)> arrived) : arrived_(std::move(arrived)) {
+  TrayWatch(TrayKind now, std::function<void(TrayKind)> changed)
+      : reported_(now), changed_(std::move(changed)) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
       watcher_.setConnection(bus);
       watcher_.setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
       watcher_.addWatchedService(WatcherService);
-      connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, &TrayArrival::Look);
+      connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, &TrayWatch::Look);
       // From any sender: the new watcher's name may not be known yet when its host registers.
-      bus.connect(QString(), WatcherPath, WatcherService,
-                  QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(Look()));
+      for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
+        bus.connect(QString(), WatcherPath, WatcherService, QString::fromLatin1(signal), this,
+                    SLOT(Look()));
     }
-    if (qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-      connect(&xembedPoll_, &QTimer::timeout, this, &TrayArrival::Look);
-      xembedPoll_.start(500);
-    }
+    connect(&xembedPoll_, &QTimer::timeout, this, &TrayWatch::Look);
+    PollWhileNoHost(now);
   }
 
  private slots:
   void Look() {
-    if (came_) return;
-    const TrayKind tray = AvailableTray();
-    // A panel holding both kinds (xfce4-panel) takes the tray selection a moment before its
-    // host registers: an XEmbed tray is taken once it has stood alone for a second.
-    if (tray == TrayKind::XEmbed) {
-      if (!xembedAlone_.isValid()) xembedAlone_.start();
-      if (xembedAlone_.elapsed() < 1000) return;
-    } else {
-      xembedAlone_.invalidate();
-    }
-    if (tray == TrayKind::Undecided) return;
-    came_ = true;
-    xembedPoll_.stop();
-    arrived_(tray);
+    const TrayKind available = AvailableTray();
+    PollWhileNoHost(available);
+    const TrayKind tray = Settled(available);
+    const unsigned long xembedTray = tray == TrayKind::XEmbed ? XEmbedTrayWindow() : 0;
+    if (tray == reported_ && xembedTray == reportedXEmbedTray_) return;
+    reported_ = tray;
+    reportedXEmbedTray_ = xembedTray;
+    changed_(tray);
   }
 
  private:
-  std::function<void(TrayKind)> arrived_;  // called once
-  bool came_ = false;
+  // A host that is there says when it goes; only an XEmbed tray has to be looked for.
+  void PollWhileNoHost(TrayKind available) {
+    if (!qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) return;
+    if (available == TrayKind::StatusNotifierItem)
+      xembedPoll_.stop();
+    else if (!xembedPoll_.isActive())
+      xembedPoll_.start(500);
+  }
+
+  // A panel holding both kinds (xfce4-panel) takes the tray selection a moment before its host
+  // registers: an XEmbed tray counts once it has stood alone for a second.
+  TrayKind Settled(TrayKind available) {
+    if (available != TrayKind::XEmbed) {
+      xembedAlone_.invalidate();
+      return available;
+    }
+    if (!xembedAlone_.isValid()) xembedAlone_.start();
+    return xembedAlone_.elapsed() < 1000 ? reported_ : available;
+  }
+
+  TrayKind reported_;
+  unsigned long reportedXEmbedTray_ = 0;
+  std::function<void(TrayKind)> changed_;
   QDBusServiceWatcher watcher_;
   QTimer xembedPoll_;
   QElapsedTimer xembedAlone_;
@@ -156,8 +163,7 @@ QIcon TrayPicture(const QIcon& picture, const QList<QSize>& sizes) {
 // Where the user clicked, when the pointer cannot say: a tray drawn by another display server
 // (GNOME's legacy tray under Xwayland) is clicked while the pointer is elsewhere. The icon's
 // middle stands in, when the tray tells where the icon is (an XEmbed tray does).
-std::optional<QPoint> ClickedAt(const QSystemTrayIcon& tray) {
-  const QRect icon = tray.geometry();
+std::optional<QPoint> ClickedAt(const QRect& icon) {
   if (!icon.isValid() || icon.contains(QCursor::pos())) return std::nullopt;
   return icon.center();
 }
@@ -179,21 +185,31 @@ class TrayEntry final : public QObject {
     if (data.uFlags & NIF_ICON) {
       picture_ = TrayPicture(data.Icon, PictureSizes());
       if (tray_) tray_->setIcon(picture_);
+      if (own_) own_->SetPicture(picture_);
     }
     // Every change of the picture comes with the tip, mostly the same.
     if (data.uFlags & NIF_TIP && NotifyTip(data.Tip) != tip_) {
       tip_ = NotifyTip(data.Tip);
       if (tray_) tray_->setToolTip(tip_);
+      if (own_) own_->setToolTip(tip_);
     }
     source_ = data.PopupMenu;
     HandMenu();
   }
 
-  // Shows the icon in the tray Qt has chosen; nothing while there is none.
+  // Shows the icon in the tray it goes to now, leaving the one it was in; nothing while there
+  // is none.
   void Place(TrayKind kind) {
     kind_ = kind;
     dockedAskedAt_.reset();
+    tray_.reset();
+    own_.reset();
     if (kind_ == TrayKind::Undecided) return;
+    if (kind_ == TrayKind::OwnXEmbed) {
+      own_ = std::make_unique<XEmbedTrayIcon>(picture_, tip_);
+      connect(own_.get(), &XEmbedTrayIcon::Activated, this, &TrayEntry::Report);
+      return;
+    }
     tray_ = std::make_unique<QSystemTrayIcon>(picture_);
     tray_->setToolTip(tip_);
     connect(tray_.get(), &QSystemTrayIcon::activated, this, &TrayEntry::Report);
@@ -205,6 +221,10 @@ class TrayEntry final : public QObject {
   // icon not placed or not docked yet, and a StatusNotifierItem host (which takes several and
   // chooses by the panel's size and scale), get the usual ones.
   QList<QSize> PictureSizes() {
+    if (own_) {
+      const int side = std::min(own_->width(), own_->height());
+      return {QSize(side, side) * own_->devicePixelRatio()};
+    }
     if (kind_ != TrayKind::XEmbed || !tray_) return UsualTraySizes();
     // Asking the tray is a round trip to the X server, and an animation changes pictures ten
     // times a second: a docked icon's size is asked at most once a second.
@@ -228,8 +248,15 @@ class TrayEntry final : public QObject {
     // by the receiver must not hold a host's D-Bus call open while it runs.
     QMetaObject::invokeMethod(
         this,
-        [this, messages = std::move(messages), at = ClickedAt(*tray_)] { Deliver(messages, at); },
+        [this, messages = std::move(messages), at = ClickedAt(IconGeometry())] {
+          Deliver(messages, at);
+        },
         Qt::QueuedConnection);
+  }
+
+  QRect IconGeometry() const {
+    if (own_) return own_->IconGeometry();
+    return tray_ ? tray_->geometry() : QRect();
   }
 
   void Deliver(const std::vector<intptr_t>& messages, std::optional<QPoint> clickedAt) {
@@ -259,9 +286,7 @@ class TrayEntry final : public QObject {
   bool MenuChanged() const { return !source_ != !tray_->contextMenu(); }
 
   void Remake() {
-    if (!tray_ || !MenuChanged()) return;
-    tray_.reset();
-    Place(kind_);
+    if (tray_ && MenuChanged()) Place(kind_);
   }
 
   // The host gets a menu of our own holding the caller's actions: Qt keeps using an exported
@@ -296,6 +321,7 @@ class TrayEntry final : public QObject {
   QPointer<QMenu> source_;
   std::unique_ptr<QMenu> exported_;  // outlives tray_, which refers to it
   std::unique_ptr<QSystemTrayIcon> tray_;
+  std::unique_ptr<XEmbedTrayIcon> own_;  // instead of tray_, where Qt's cannot go
 };
 
 class QtNotificationArea final : public NotificationArea {
@@ -340,35 +366,61 @@ class QtNotificationArea final : public NotificationArea {
     started_ = true;
     // Qt's tray objects must go before the application object does.
     qAddPostRoutine(DropAll);
-    kind_ = AvailableTray();
-    if (kind_ != TrayKind::Undecided) return Report();
-    qCDebug(lcNotificationArea) << "no tray yet: icons wait for one";
-    arrival_ = std::make_unique<TrayArrival>([this](TrayKind kind) { Place(kind); });
+    qtKind_ = kind_ = AvailableTray();
+    if (kind_ == TrayKind::Undecided)
+      qCDebug(lcNotificationArea) << "no tray yet: icons wait for one";
+    else
+      Report();
+    // Qt follows XEmbed trays by itself.
+    if (kind_ != TrayKind::XEmbed)
+      watch_ = std::make_unique<TrayWatch>(kind_, [this](TrayKind tray) { Follow(tray); });
   }
 
-  // Every icon goes to the tray that has come, and Qt keeps to that kind from then on.
+  void Follow(TrayKind available) {
+    if (qtKind_ == TrayKind::Undecided) {
+      qtKind_ = available;  // by the first icon that Qt makes, just below
+      if (qtKind_ == TrayKind::XEmbed) watch_.release()->deleteLater();  // it is calling
+    }
+    Place(Destination(available));
+  }
+
+  // Qt's icons stay in the kind of tray Qt chose, and wait there while there is none; only an
+  // XEmbed tray that comes while Qt's icons are StatusNotifierItems gets icons of our own.
+  TrayKind Destination(TrayKind available) const {
+    if (qtKind_ == TrayKind::StatusNotifierItem && available == TrayKind::XEmbed)
+      return TrayKind::OwnXEmbed;
+    return qtKind_;
+  }
+
+  // Every icon goes there. Qt's own stay where they are; ours dock anew in a tray that has
+  // replaced the one they were in.
   void Place(TrayKind kind) {
+    if (kind == kind_ && kind != TrayKind::OwnXEmbed) return;
     kind_ = kind;
     Report();
     for (const auto& [key, entry] : entries_) entry->Place(kind_);
   }
 
   void Report() const {
-    qCDebug(lcNotificationArea) << "tray icons go to"
-                                << (kind_ == TrayKind::XEmbed ? "an XEmbed tray"
-                                                              : "a StatusNotifierItem host");
+    static const std::map<TrayKind, const char*> names{
+        {TrayKind::Undecided, "no tray"},
+        {TrayKind::XEmbed, "an XEmbed tray"},
+        {TrayKind::StatusNotifierItem, "a StatusNotifierItem host"},
+        {TrayKind::OwnXEmbed, "an XEmbed tray, as icons of our own"}};
+    qCDebug(lcNotificationArea) << "tray icons go to" << names.at(kind_);
   }
 
   static void DropAll() {
     auto& area = static_cast<QtNotificationArea&>(Default());
     area.entries_.clear();
-    area.arrival_.reset();
+    area.watch_.reset();
   }
 
   using Key = std::pair<const MessageWindow*, uint32_t>;
   bool started_ = false;
-  TrayKind kind_ = TrayKind::Undecided;
-  std::unique_ptr<TrayArrival> arrival_;  // when there was no tray at first
+  TrayKind qtKind_ = TrayKind::Undecided;  // where Qt puts its icons, once it has chosen
+  TrayKind kind_ = TrayKind::Undecided;    // where the icons are
+  std::unique_ptr<TrayWatch> watch_;       // until Qt has chosen XEmbed, which it follows itself
   std::map<Key, std::unique_ptr<TrayEntry>> entries_;
 };
 

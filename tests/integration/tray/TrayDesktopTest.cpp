@@ -336,4 +336,38 @@ TEST_F(TrayDesktopTest, MenuAtTheIconWhenThePointerIsElsewhere) {
   EXPECT_EQ(popup[2].toInt(), icon->area.center().y());
 }
 
+// Icons bound to StatusNotifierItem hosts, whose host goes while an XEmbed tray is there: the
+// icon moves to the tray, with its picture, clicks and one menu, and back when a host registers
+// again.
+TEST_F(TrayDesktopTest, IconMovesBetweenHostAndXEmbedTray) {
+  SKIP_UNLESS_INSTALLED({"Xvfb", "trayer", "dbus-daemon", "xwininfo", "xdotool", "import"});
+  XServer x;
+  ASSERT_TRUE(x.Start());
+  SessionBus bus;
+  ASSERT_TRUE(bus.Start(x.Environment()));
+  TrayerHost trayer(x.Environment(bus.Address()));
+  ASSERT_TRUE(trayer.Start());
+  Probe host(SNI_WATCHER_PATH, trayer.Environment(), {"--host"});
+  ASSERT_FALSE(host.WaitFor("ready").isEmpty());
+  LaunchProbe(trayer.Environment());
+  probe->Send("state 2");
+  ASSERT_FALSE(host.WaitFor("item ").isEmpty()) << "the icon never reached the host";
+  EXPECT_FALSE(trayer.HoldsIcon());
+
+  host.Send("nohost");
+  ASSERT_TRUE(WaitUntil([&] { return trayer.HoldsIcon(); }, 10s)) << "the icon stayed away";
+  const QRect icon = WaitForPicture(trayer, Animated);
+  ASSERT_FALSE(icon.isEmpty()) << "without its picture";
+  CheckClicks(trayer, icon.center());
+  ASSERT_TRUE(Click(trayer.Environment(), icon.center(), 3));
+  ASSERT_FALSE(probe->WaitFor("popup").isEmpty());
+  probe->Send("menus");
+  EXPECT_EQ(probe->WaitFor("menus").toStdString(), "menus 1");
+  PressKeys(trayer.Environment(), {"Escape"});
+
+  host.Send("host");
+  EXPECT_FALSE(host.WaitFor("item ").isEmpty()) << "the icon did not go back to the host";
+  EXPECT_TRUE(WaitUntil([&] { return !trayer.HoldsIcon(); }, 10s)) << "the icon stayed in the tray";
+}
+
 }  // namespace
