@@ -16,7 +16,9 @@
 // click instead, and gets no menu.
 // The icons go to a StatusNotifierItem host when a watcher on the session bus has one
 // registered, else to an XEmbed tray. A record added while there is neither is kept, and shown
-// with its present picture, tip and menu once one comes.
+// with its present picture, tip and menu once one comes. Qt keeps to the kind it met first; once
+// that is a StatusNotifierItem host, an icon of our own (XEmbedTrayIcon.h) stands in an XEmbed
+// tray while no host is registered, and leaves it when one registers again.
 #pragma once
 
 #include "core/Service.h"

@@ -104,6 +104,14 @@ class TrayWatch final : public QObject {
     changed_(tray);
   }
 
+ public:
+  // The XEmbed tray has let go of the icons: it has gone, though another may have taken the
+  // selection (with the same window id, even) before a look found it gone.
+  void XEmbedTrayLost() {
+    reported_ = TrayKind::Undecided;
+    reportedXEmbedTray_ = 0;
+  }
+
  private:
   // A host that is there says when it goes; only an XEmbed tray has to be looked for.
   void PollWhileNoHost(TrayKind available) {
@@ -172,8 +180,10 @@ std::optional<QPoint> ClickedAt(const QRect& icon) {
 // menu, so it can be placed in a tray that comes after it.
 class TrayEntry final : public QObject {
  public:
-  TrayEntry(const TNotifyIconData& data, TrayKind kind)
-      : window_(data.Wnd),
+  // trayLost: called when an XEmbed tray holding an icon of our own lets go of it.
+  TrayEntry(const TNotifyIconData& data, TrayKind kind, std::function<void()> trayLost)
+      : trayLost_(std::move(trayLost)),
+        window_(data.Wnd),
         id_(data.uID),
         decoder_(static_cast<uint32_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval())) {
     Apply(data);
@@ -208,6 +218,7 @@ class TrayEntry final : public QObject {
     if (kind_ == TrayKind::OwnXEmbed) {
       own_ = std::make_unique<XEmbedTrayIcon>(picture_, tip_);
       connect(own_.get(), &XEmbedTrayIcon::Activated, this, &TrayEntry::Report);
+      connect(own_.get(), &XEmbedTrayIcon::TrayLost, this, [this] { trayLost_(); });
       return;
     }
     tray_ = std::make_unique<QSystemTrayIcon>(picture_);
@@ -309,6 +320,7 @@ class TrayEntry final : public QObject {
   }
 
   static constexpr uint32_t DockedSizeLife = 1000;  // ms
+  std::function<void()> trayLost_;
   TrayKind kind_ = TrayKind::Undecided;
   int dockedSide_ = 0;
   std::optional<uint32_t> dockedAskedAt_;
@@ -338,7 +350,8 @@ class QtNotificationArea final : public NotificationArea {
       case NIM_ADD:
         if (present || !data.Wnd) return false;
         if (!started_) Start();
-        entries_.emplace(key, std::make_unique<TrayEntry>(data, kind_));
+        entries_.emplace(key,
+                         std::make_unique<TrayEntry>(data, kind_, [this] { XEmbedTrayLost(); }));
         return true;
       case NIM_MODIFY:
         if (!present) return false;
@@ -382,6 +395,18 @@ class QtNotificationArea final : public NotificationArea {
       if (qtKind_ == TrayKind::XEmbed) watch_.release()->deleteLater();  // it is calling
     }
     Place(Destination(available));
+  }
+
+  // Qt's icons wait for a host, and ours go to the next XEmbed tray when the watch finds one. From
+  // the event loop: the icon that tells is inside its own event handling.
+  void XEmbedTrayLost() {
+    QMetaObject::invokeMethod(
+        watch_.get(),
+        [this] {
+          watch_->XEmbedTrayLost();
+          Place(Destination(TrayKind::Undecided));
+        },
+        Qt::QueuedConnection);
   }
 
   // Qt's icons stay in the kind of tray Qt chose, and wait there while there is none; only an

@@ -2,6 +2,7 @@
 #include "platform/XEmbedTrayIcon.h"
 
 #include <QBitmap>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +12,7 @@
 
 // Xlib's macros (None, Bool, Status...) clash with Qt's names: include it after Qt.
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -44,11 +46,16 @@ XEmbedTrayIcon::XEmbedTrayIcon(const QIcon& picture, const QString& tip)
   setAttribute(Qt::WA_QuitOnClose, false);
   setToolTip(tip);
   // Off the screen until the tray has docked it: no stray square where it starts.
-  setGeometry(-FirstSide, -FirstSide, FirstSide, FirstSide);
+  setGeometry(0, 0, FirstSide, FirstSide);
+  // What the icon asks of the tray: trays that size icons by their smallest size (trayer) would
+  // give it a pixel.
+  setMinimumSize(FirstSide, FirstSide);
   SetPicture(picture);
   // Mapped first, so Qt sees the window shown; docking then moves it into the tray.
-  show();
+  window_ = winId();
   RequestDock();
+  show();
+  QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 void XEmbedTrayIcon::SetPicture(const QIcon& picture) {
@@ -105,11 +112,43 @@ void XEmbedTrayIcon::Draw() {
   update();
 }
 
+bool XEmbedTrayIcon::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+  if (eventType != "xcb_generic_event_t") return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & ~0x80) != XCB_REPARENT_NOTIFY) return false;
+  const auto* reparented = static_cast<const xcb_reparent_notify_event_t*>(message);
+  Display* display = X11Display();
+  if (!display || reparented->window != window_) return false;
+  if (reparented->parent == DefaultRootWindow(display))
+    Released();
+  else
+    Docked(display);
+  return false;
+}
+
+// Some trays (trayer) give a new icon the size it asks for once it is theirs, and a pixel
+// before: the icon asks for its size again.
+void XEmbedTrayIcon::Docked(Display* display) {
+  XResizeWindow(display, window_, static_cast<unsigned>(width()), static_cast<unsigned>(height()));
+  XFlush(display);
+}
+
+// A tray that ends hands the icons it holds back to the root window, still mapped: the icon
+// would stay on the screen where the tray was, until the next tray takes it.
+void XEmbedTrayIcon::Released() {
+  hide();
+  // No tray holds it now: a window left lying there would look docked. From the event loop,
+  // since Qt is about to handle this event for the window.
+  QMetaObject::invokeMethod(
+      this, [this] { destroy(); }, Qt::QueuedConnection);
+  emit TrayLost();
+}
+
 void XEmbedTrayIcon::RequestDock() {
   Display* display = X11Display();
   const unsigned long tray = XEmbedTrayWindow();
   if (!display || !tray) return;
-  const Window icon = winId();
+  const Window icon = window_;
   const Atom info = XInternAtom(display, "_XEMBED_INFO", False);
   const long infoData[] = {XEmbedVersion, XEmbedMapped};
   XChangeProperty(display, icon, info, info, 32, PropModeReplace,

@@ -7,6 +7,7 @@
 // MiddleClick and Context on press.
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QIcon>
 #include <QImage>
 #include <QRect>
@@ -18,7 +19,7 @@
 // from X11.
 unsigned long XEmbedTrayWindow();
 
-class XEmbedTrayIcon final : public QWidget {
+class XEmbedTrayIcon final : public QWidget, private QAbstractNativeEventFilter {
   Q_OBJECT
 
  public:
@@ -31,6 +32,8 @@ class XEmbedTrayIcon final : public QWidget {
 
  signals:
   void Activated(QSystemTrayIcon::ActivationReason reason);
+  // The tray has let go of the icon (it has ended): the icon is hidden.
+  void TrayLost();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -39,9 +42,13 @@ class XEmbedTrayIcon final : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
   void Draw();
   void RequestDock();
+  void Docked(struct _XDisplay* display);
+  void Released();
 
+  WId window_ = 0;
   QIcon picture_;
   QImage drawn_;  // the picture at the icon's size, in device pixels
 };

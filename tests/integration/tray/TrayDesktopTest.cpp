@@ -160,7 +160,8 @@ class TrayDesktopTest : public testing::Test {
 
   void CheckRestart(TrayHost& host) {
     host.Stop();
-    ASSERT_FALSE(host.HoldsIcon()) << "the host did not go";
+    // The icon's own program hears of it too, a moment later.
+    ASSERT_TRUE(WaitUntil([&] { return !host.HoldsIcon(); }, 5s)) << "the host did not go";
     ASSERT_TRUE(host.Start());
     EXPECT_TRUE(WaitUntil([&] { return host.HoldsIcon(); }, 15s)) << "the icon did not come back";
     EXPECT_FALSE(WaitForPicture(host, Animated).isEmpty()) << "without its picture";
@@ -364,6 +365,8 @@ TEST_F(TrayDesktopTest, IconMovesBetweenHostAndXEmbedTray) {
   probe->Send("menus");
   EXPECT_EQ(probe->WaitFor("menus").toStdString(), "menus 1");
   PressKeys(trayer.Environment(), {"Escape"});
+  // The tray restarts: the icon waits for it.
+  CheckRestart(trayer);
 
   host.Send("host");
   EXPECT_FALSE(host.WaitFor("item ").isEmpty()) << "the icon did not go back to the host";
