@@ -92,6 +92,13 @@ class TrayWatch final : public QObject {
     PollWhileNoHost(now);
   }
 
+  // The XEmbed tray has let go of the icons: it has gone, though another may have taken the
+  // selection (with the same window id, even) before a look found it gone.
+  void XEmbedTrayLost() {
+    reported_ = TrayKind::Undecided;
+    reportedXEmbedTray_ = 0;
+  }
+
  private slots:
   void Look() {
     const TrayKind available = AvailableTray();
@@ -102,14 +109,6 @@ class TrayWatch final : public QObject {
     reported_ = tray;
     reportedXEmbedTray_ = xembedTray;
     changed_(tray);
-  }
-
- public:
-  // The XEmbed tray has let go of the icons: it has gone, though another may have taken the
-  // selection (with the same window id, even) before a look found it gone.
-  void XEmbedTrayLost() {
-    reported_ = TrayKind::Undecided;
-    reportedXEmbedTray_ = 0;
   }
 
  private:

@@ -45,17 +45,15 @@ XEmbedTrayIcon::XEmbedTrayIcon(const QIcon& picture, const QString& tip)
   setAttribute(Qt::WA_AlwaysShowToolTips);  // the program's windows are mostly hidden
   setAttribute(Qt::WA_QuitOnClose, false);
   setToolTip(tip);
-  // Off the screen until the tray has docked it: no stray square where it starts.
-  setGeometry(0, 0, FirstSide, FirstSide);
-  // What the icon asks of the tray: trays that size icons by their smallest size (trayer) would
-  // give it a pixel.
+  resize(FirstSide, FirstSide);
+  // The size trays that read the window's size hints give it.
   setMinimumSize(FirstSide, FirstSide);
   SetPicture(picture);
-  // Mapped first, so Qt sees the window shown; docking then moves it into the tray.
+  QCoreApplication::instance()->installNativeEventFilter(this);
+  // The tray maps the window once it has docked it: Qt then sees it shown.
   window_ = winId();
   RequestDock();
   show();
-  QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 void XEmbedTrayIcon::SetPicture(const QIcon& picture) {
@@ -122,13 +120,14 @@ bool XEmbedTrayIcon::nativeEventFilter(const QByteArray& eventType, void* messag
   if (reparented->parent == DefaultRootWindow(display))
     Released();
   else
-    Docked(display);
+    Docked();
   return false;
 }
 
 // Some trays (trayer) give a new icon the size it asks for once it is theirs, and a pixel
 // before: the icon asks for its size again.
-void XEmbedTrayIcon::Docked(Display* display) {
+void XEmbedTrayIcon::Docked() {
+  Display* display = X11Display();
   XResizeWindow(display, window_, static_cast<unsigned>(width()), static_cast<unsigned>(height()));
   XFlush(display);
 }

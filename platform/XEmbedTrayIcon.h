@@ -45,7 +45,7 @@ class XEmbedTrayIcon final : public QWidget, private QAbstractNativeEventFilter 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
   void Draw();
   void RequestDock();
-  void Docked(struct _XDisplay* display);
+  void Docked();
   void Released();
 
   WId window_ = 0;
