@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -18,6 +19,7 @@ namespace {
 
 // Until the tray sizes it; trays ask for 16 to 64 pixels.
 constexpr int FirstSide = 22;
+constexpr int DockAgainAfter = 1000;  // ms
 
 // The tray protocol's request to dock the window named in the message.
 constexpr long SystemTrayRequestDock = 0;
@@ -50,6 +52,9 @@ XEmbedTrayIcon::XEmbedTrayIcon(const QIcon& picture, const QString& tip)
   setMinimumSize(FirstSide, FirstSide);
   SetPicture(picture);
   QCoreApplication::instance()->installNativeEventFilter(this);
+  // A tray that is still starting may miss the request: it is asked again until it docks.
+  dockAgain_.setInterval(DockAgainAfter);
+  connect(&dockAgain_, &QTimer::timeout, this, &XEmbedTrayIcon::RequestDock);
   // The tray maps the window once it has docked it: Qt then sees it shown.
   window_ = winId();
   RequestDock();
@@ -127,6 +132,7 @@ bool XEmbedTrayIcon::nativeEventFilter(const QByteArray& eventType, void* messag
 // Some trays (trayer) give a new icon the size it asks for once it is theirs, and a pixel
 // before: the icon asks for its size again.
 void XEmbedTrayIcon::Docked() {
+  dockAgain_.stop();
   Display* display = X11Display();
   XResizeWindow(display, window_, static_cast<unsigned>(width()), static_cast<unsigned>(height()));
   XFlush(display);
@@ -135,6 +141,7 @@ void XEmbedTrayIcon::Docked() {
 // A tray that ends hands the icons it holds back to the root window, still mapped: the icon
 // would stay on the screen where the tray was, until the next tray takes it.
 void XEmbedTrayIcon::Released() {
+  dockAgain_.stop();
   hide();
   // No tray holds it now: a window left lying there would look docked. From the event loop,
   // since Qt is about to handle this event for the window.
@@ -146,7 +153,11 @@ void XEmbedTrayIcon::Released() {
 void XEmbedTrayIcon::RequestDock() {
   Display* display = X11Display();
   const unsigned long tray = XEmbedTrayWindow();
-  if (!display || !tray) return;
+  if (!display || !tray) {
+    dockAgain_.stop();  // the next tray is met anew
+    return;
+  }
+  dockAgain_.start();
   const Window icon = window_;
   const Atom info = XInternAtom(display, "_XEMBED_INFO", False);
   const long infoData[] = {XEmbedVersion, XEmbedMapped};

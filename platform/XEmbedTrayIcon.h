@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 
 // The window holding the tray selection of the default screen; 0 when there is none, or away
@@ -51,4 +52,5 @@ class XEmbedTrayIcon final : public QWidget, private QAbstractNativeEventFilter 
   WId window_ = 0;
   QIcon picture_;
   QImage drawn_;  // the picture at the icon's size, in device pixels
+  QTimer dockAgain_;
 };

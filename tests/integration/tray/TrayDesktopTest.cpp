@@ -23,6 +23,7 @@ struct Picture {
 };
 const Picture Pictures[] = {{1, QColor(0, 0, 255)}, {0, QColor(255, 0, 0)}, {2, QColor(0, 200, 0)}};
 const QColor Animated(0, 200, 0);
+const QColor TipGround(255, 255, 220);  // of Qt's tooltips
 
 class TrayHost {
  public:
@@ -359,6 +360,14 @@ TEST_F(TrayDesktopTest, IconMovesBetweenHostAndXEmbedTray) {
   ASSERT_TRUE(WaitUntil([&] { return trayer.HoldsIcon(); }, 10s)) << "the icon stayed away";
   const QRect icon = WaitForPicture(trayer, Animated);
   ASSERT_FALSE(icon.isEmpty()) << "without its picture";
+  // Its tip shows under the pointer, beneath the tray.
+  ASSERT_TRUE(
+      RunTool("xdotool",
+              {"mousemove", QString::number(icon.center().x()), QString::number(icon.center().y())},
+              trayer.Environment()));
+  const QRect belowTray(1024 - 320, Trayer::Area.bottom(), 320, 60);
+  EXPECT_FALSE(WaitForColour(trayer.Environment(), TipGround, belowTray).isEmpty())
+      << "without its tip";
   CheckClicks(trayer, icon.center());
   ASSERT_TRUE(Click(trayer.Environment(), icon.center(), 3));
   ASSERT_FALSE(probe->WaitFor("popup").isEmpty());
