@@ -7,19 +7,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
-#include <QTimer>
 
 #include <algorithm>
 
 // Xlib's macros (None, Bool, Status...) clash with Qt's names: include it after Qt.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <xcb/xcb.h>
 
 namespace {
 
 // Until the tray sizes it; trays ask for 16 to 64 pixels.
 constexpr int FirstSide = 22;
-constexpr int DockAgainAfter = 1000;  // ms
 
 // The tray protocol's request to dock the window named in the message.
 constexpr long SystemTrayRequestDock = 0;
@@ -52,10 +51,7 @@ XEmbedTrayIcon::XEmbedTrayIcon(const QIcon& picture, const QString& tip)
   setMinimumSize(FirstSide, FirstSide);
   SetPicture(picture);
   QCoreApplication::instance()->installNativeEventFilter(this);
-  // A tray that is still starting may miss the request: it is asked again until it docks.
-  dockAgain_.setInterval(DockAgainAfter);
-  connect(&dockAgain_, &QTimer::timeout, this, &XEmbedTrayIcon::RequestDock);
-  // The tray maps the window once it has docked it: Qt then sees it shown.
+  // Docked before it is mapped, so it never shows outside the tray.
   window_ = winId();
   RequestDock();
   show();
@@ -129,19 +125,25 @@ bool XEmbedTrayIcon::nativeEventFilter(const QByteArray& eventType, void* messag
   return false;
 }
 
-// Some trays (trayer) give a new icon the size it asks for once it is theirs, and a pixel
-// before: the icon asks for its size again.
+// Trays (trayer) size an icon by its size hints, read as they dock it and again when they
+// change; read before the icon's window has them all, they give it a pixel. So the icon says
+// them again once it is in the tray.
 void XEmbedTrayIcon::Docked() {
-  dockAgain_.stop();
-  Display* display = X11Display();
-  XResizeWindow(display, window_, static_cast<unsigned>(width()), static_cast<unsigned>(height()));
-  XFlush(display);
+  AskSize();
+  XFlush(X11Display());
+}
+
+void XEmbedTrayIcon::AskSize() {
+  XSizeHints hints{};
+  hints.flags = PMinSize;
+  hints.min_width = minimumWidth();
+  hints.min_height = minimumHeight();
+  XSetWMNormalHints(X11Display(), window_, &hints);
 }
 
 // A tray that ends hands the icons it holds back to the root window, still mapped: the icon
 // would stay on the screen where the tray was, until the next tray takes it.
 void XEmbedTrayIcon::Released() {
-  dockAgain_.stop();
   hide();
   // No tray holds it now: a window left lying there would look docked. From the event loop,
   // since Qt is about to handle this event for the window.
@@ -153,12 +155,9 @@ void XEmbedTrayIcon::Released() {
 void XEmbedTrayIcon::RequestDock() {
   Display* display = X11Display();
   const unsigned long tray = XEmbedTrayWindow();
-  if (!display || !tray) {
-    dockAgain_.stop();  // the next tray is met anew
-    return;
-  }
-  dockAgain_.start();
+  if (!display || !tray) return;
   const Window icon = window_;
+  AskSize();
   const Atom info = XInternAtom(display, "_XEMBED_INFO", False);
   const long infoData[] = {XEmbedVersion, XEmbedMapped};
   XChangeProperty(display, icon, info, info, 32, PropModeReplace,

@@ -13,7 +13,6 @@
 #include <QRect>
 #include <QString>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <QWidget>
 
 // The window holding the tray selection of the default screen; 0 when there is none, or away
@@ -47,10 +46,10 @@ class XEmbedTrayIcon final : public QWidget, private QAbstractNativeEventFilter 
   void Draw();
   void RequestDock();
   void Docked();
+  void AskSize();
   void Released();
 
   WId window_ = 0;
   QIcon picture_;
   QImage drawn_;  // the picture at the icon's size, in device pixels
-  QTimer dockAgain_;
 };
