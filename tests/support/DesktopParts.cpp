@@ -62,6 +62,15 @@ QRect FindColour(const QImage& image, const QColor& colour, const QRect& area) {
   return found;
 }
 
+// A private desktop's session: no session manager, and the session bus given or none at all
+// (without a bus of its own, libdbus would look for, or start, one).
+QProcessEnvironment InSession(QProcessEnvironment environment, const QString& busAddress) {
+  environment.remove("SESSION_MANAGER");
+  environment.insert("DBUS_SESSION_BUS_ADDRESS",
+                     busAddress.isEmpty() ? QStringLiteral("unix:path=/nonexistent") : busAddress);
+  return environment;
+}
+
 }  // namespace
 
 QStringList MissingPrograms(const QStringList& programs) {
@@ -137,11 +146,7 @@ QProcessEnvironment XServer::Environment(const QString& busAddress) const {
   environment.insert("DISPLAY", display_);
   environment.insert("QT_QPA_PLATFORM", "xcb");
   environment.remove("WAYLAND_DISPLAY");
-  environment.remove("SESSION_MANAGER");
-  // Without a bus of its own, libdbus would look for (or start) one: none at all then.
-  environment.insert("DBUS_SESSION_BUS_ADDRESS",
-                     busAddress.isEmpty() ? QStringLiteral("unix:path=/nonexistent") : busAddress);
-  return environment;
+  return InSession(environment, busAddress);
 }
 
 bool WaylandServer::Start() {
@@ -161,10 +166,7 @@ QProcessEnvironment WaylandServer::Environment(const QString& busAddress) const 
   environment.insert("WAYLAND_DISPLAY", "wayland-test");
   environment.insert("QT_QPA_PLATFORM", "wayland");
   environment.remove("DISPLAY");
-  environment.remove("SESSION_MANAGER");
-  environment.insert("DBUS_SESSION_BUS_ADDRESS",
-                     busAddress.isEmpty() ? QStringLiteral("unix:path=/nonexistent") : busAddress);
-  return environment;
+  return InSession(environment, busAddress);
 }
 
 bool SessionBus::Start(const QProcessEnvironment& environment) {
