@@ -5,6 +5,7 @@
 #include "core/ErrorReport.h"
 #include "platform/WindowOperations.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -41,12 +42,44 @@ class WithoutLineBreaks final : public QValidator {
   }
 };
 
+// The application's font while it lives. A text box lays its empty text out in the application's
+// font as it is made: with the desktop's font, which the window never shows, that loaded a font
+// for nothing, about a twentieth of the work before the window appears.
+class ApplicationFontWhile final {
+ public:
+  // QGuiApplication's font, not QApplication's: that one would drop the fonts a desktop gives
+  // classes of widgets (menus, tooltips).
+  explicit ApplicationFontWhile(const QFont& font) : kept_(QGuiApplication::font()) {
+    QGuiApplication::setFont(font);
+  }
+  ~ApplicationFontWhile() {
+    QGuiApplication::setFont(kept_);
+    // Qt tells windows only once its event loop runs: menus made meanwhile take the font back.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      QEvent changed(QEvent::ApplicationFontChange);
+      QCoreApplication::sendEvent(window, &changed);
+    }
+  }
+  ApplicationFontWhile(const ApplicationFontWhile&) = delete;
+  ApplicationFontWhile& operator=(const ApplicationFontWhile&) = delete;
+
+ private:
+  const QFont kept_;
+};
+
 }  // namespace
 
 TVantorForm* VantorForm = nullptr;
 
+QFont TVantorForm::DesignFont() {
+  return QFont(QStringLiteral("Liberation Sans"), 8);
+}
+
 TVantorForm::TVantorForm(QWidget* parent) : QMainWindow(parent) {
-  FUi.setupUi(this);
+  {
+    const ApplicationFontWhile building(DesignFont());
+    FUi.setupUi(this);
+  }
   LoadGlyphs();
   CreatePing();
   CreateTrayIcon();

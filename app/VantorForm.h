@@ -11,6 +11,7 @@
 #include "ping/Ping.h"
 #include "tray/Qvtray95.h"
 
+#include <QFont>
 #include <QMainWindow>
 #include <QMenu>
 
@@ -25,6 +26,9 @@ class TVantorForm : public QMainWindow {
   // socket may be opened.
   explicit TVantorForm(QWidget* parent = nullptr);
   ~TVantorForm() override;
+
+  // The font of the whole window, which its layout file gives the form.
+  static QFont DesignFont();
 
   // True once a close went ahead (the close box, an Exit command) or SaveBeforeEnd ran.
   bool Closed() const { return FClosed; }

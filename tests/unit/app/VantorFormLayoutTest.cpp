@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QScopeGuard>
 
 namespace {
 
@@ -194,6 +195,27 @@ TEST_F(VantorFormLayout, ButtonsAndHiddenControlsStartInTheirDesignStates) {
   EXPECT_TRUE(Control<QPushButton>("BitBtn1")->font().bold());
   EXPECT_TRUE(Control<QPushButton>("BitBtn2")->font().bold());
   EXPECT_EQ(window.font().pointSize(), 8);
+}
+
+// The window is built in its own font, the application's only meanwhile: the menus, which are
+// windows of their own, later message boxes and the fonts a desktop gives classes of widgets stay
+// the desktop's.
+TEST(VantorFormFont, BuildingTheWindowLeavesTheDesktopsFontsAsTheyWere) {
+  const QFont before = QApplication::font();
+  const auto restore = qScopeGuard([&] {
+    QApplication::setFont(before);  // drops the class font too
+  });
+  const QFont desktops(QStringLiteral("DejaVu Serif"), 13);
+  const QFont tooltips(QStringLiteral("DejaVu Sans Mono"), 11);
+  QApplication::setFont(desktops);
+  QApplication::setFont(tooltips, "QTipLabel");
+  FakePlatform platform;
+  TVantorForm window;
+  EXPECT_EQ(window.font(), TVantorForm::DesignFont());
+  EXPECT_EQ(QApplication::font(), desktops);
+  EXPECT_EQ(QApplication::font("QTipLabel"), tooltips);
+  EXPECT_EQ(FormControl<QMenu>(&window, "File1")->font(), desktops);
+  EXPECT_EQ(window.PopupMenu1->font(), desktops);
 }
 
 TEST_F(VantorFormLayout, MainMenuHoldsFileExitAndNoItemHasAShortcut) {
