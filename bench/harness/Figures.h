@@ -17,11 +17,13 @@
 // How long and how often: the full run, or the brief one that only shows nothing has rotted.
 struct Plan {
   std::chrono::milliseconds window;  // of the idle and the animating figures
-  int launches;                      // start-ups of each program
+  // Start-ups of each program: one varies by 10-20 ms on a two-core machine, more than the gap
+  // it is there to show, so the median needs many.
+  int launches;
   int echoes;
   int clicks;                        // on each icon
   std::chrono::milliseconds growth;  // of the memory growth figure, after the animating one
-  static Plan Full() { return {std::chrono::seconds(60), 9, 20, 10, std::chrono::minutes(10)}; }
+  static Plan Full() { return {std::chrono::seconds(60), 21, 20, 10, std::chrono::minutes(10)}; }
   static Plan Quick() { return {std::chrono::seconds(3), 2, 3, 3, std::chrono::seconds(5)}; }
 };
 
