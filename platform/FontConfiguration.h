@@ -7,7 +7,8 @@
 // Reading the font configuration (a hundred small XML files, then the font caches) is about a
 // third of the work before the first window shows, and Qt does it on the main thread at the
 // first text it lays out. Started before QApplication, it is read on a thread of its own while Qt
-// connects to the display, which leaves the processor waiting on the display server.
+// connects to the display. On two cores that connection takes a few milliseconds longer (any busy
+// second thread does that), and the window's text about twice that less.
 class FontConfigurationReader {
  public:
   FontConfigurationReader();
