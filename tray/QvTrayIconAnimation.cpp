@@ -2,6 +2,7 @@
 #include "tray/QvTrayIconAnimation.h"
 
 #include "core/Exceptions.h"
+#include "platform/IcoReader.h"
 #include "platform/NotificationArea.h"
 #include "platform/ReadyPictures.h"
 #include "tray/QvIconFiles.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPixmap>
 
 #include <algorithm>
@@ -78,9 +78,10 @@ namespace {
 
 // Which of the reader's pictures the sizes need, each once: for each size the smallest that
 // covers it, else the largest.
-QList<int> NeededPictures(QImageReader& reader, const QList<QSize>& sizes) {
+QList<int> NeededPictures(QImageIOHandler& reader, const QList<QSize>& sizes) {
   QList<QSize> held;
-  for (int index = 0; reader.jumpToImage(index); ++index) held << reader.size();
+  for (int index = 0; reader.jumpToImage(index); ++index)
+    held << reader.option(QImageIOHandler::Size).toSize();
   QList<int> bySize;
   for (int index = 0; index < held.size(); ++index) bySize << index;
   if (sizes.isEmpty() || bySize.isEmpty()) return bySize;
@@ -102,16 +103,18 @@ QList<int> NeededPictures(QImageReader& reader, const QList<QSize>& sizes) {
 // the ICO reader alone, so no other image plugin is asked whether the file is one of its own.
 // The icon keeps its pictures out of Qt's pixmap cache: a frame is read anew at every step.
 QIcon ReadIcon(QIODevice* device, const QList<QSize>& sizes, QString* error) {
-  QImageReader reader(device, "ico");
-  reader.setAutoDetectImageFormat(false);
+  QString why;
+  const std::unique_ptr<QImageIOHandler> reader = IcoReader(device, &why);
   QList<QPixmap> pictures;
-  for (int index : NeededPictures(reader, sizes)) {
-    reader.jumpToImage(index);
-    const QImage image = reader.read();
-    if (!image.isNull()) pictures << QPixmap::fromImage(image);
+  if (reader) {
+    why = QStringLiteral("it holds no picture that can be read");
+    for (int index : NeededPictures(*reader, sizes)) {
+      QImage image;
+      if (reader->jumpToImage(index) && reader->read(&image) && !image.isNull())
+        pictures << QPixmap::fromImage(image);
+    }
   }
-  if (pictures.isEmpty()) reader.read();  // so that the reader tells why
-  if (error) *error = reader.errorString();
+  if (error) *error = why;
   return pictures.isEmpty() ? QIcon() : ReadyPicturesIcon(pictures);
 }
 
