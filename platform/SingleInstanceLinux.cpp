@@ -77,7 +77,9 @@ QByteArray ReadLine(int fd, int limitMs) {
 QString SessionDisplay() {
   QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (display.isEmpty() && x11) display = QString::fromLocal8Bit(XDisplayString(x11->display()));
+  // Qt's offscreen platform answers as X11 too, with no display.
+  Display* connection = x11 ? x11->display() : nullptr;
+  if (display.isEmpty() && connection) display = QString::fromLocal8Bit(XDisplayString(connection));
   if (display.isEmpty()) display = qEnvironmentVariable("DISPLAY");
   return display.replace(u'/', u'_');
 }

@@ -415,4 +415,23 @@ TEST_F(WirevaneDesktop, StartsOnTwoDisplaysAreTwoSessions) {
   for (const auto& program : programs) EXPECT_TRUE(program->Running());
 }
 
+// A platform without any display (Qt's offscreen one) names the session by no X display.
+TEST_F(WirevaneDesktop, WithoutAnyDisplayItRunsAndSigtermEndsIt) {
+  WV_IN_PRIVATE_NETWORK(RingNetwork(false));
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.insert("XDG_CONFIG_HOME", config.path());
+  environment.insert("XDG_RUNTIME_DIR", config.path());
+  program = std::make_unique<Process>(WIREVANE_PATH, QStringList{}, environment,
+                                      Process::Output::KeepBoth, QFileInfo(WIREVANE_PATH).path());
+  const auto claimed = [&] {
+    return !QDir(config.path()).entryList({"wirevane-*.lock"}, QDir::Files).isEmpty();
+  };
+  EXPECT_TRUE(WaitUntil(claimed, 10s)) << "the session was never claimed";
+  ASSERT_TRUE(program->Running()) << program->TakeOutput().toStdString();
+  program->Signal(SIGTERM);
+  EXPECT_TRUE(program->EndsWith(0, 10s)) << program->TakeOutput().toStdString();
+}
+
 }  // namespace
