@@ -41,6 +41,16 @@ netns::Options RingNetwork(bool echoIgnored) {
   return network;
 }
 
+// Whether the process has a handler of its own for the signal, as /proc tells.
+bool Catches(qint64 pid, int signal) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("SigCgt:"))
+      return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+  return false;
+}
+
 // Every echo request sent in this network, in order: a raw ICMP socket gets a copy of each ICMP
 // packet that arrives, answered or not.
 class EchoRequests {
@@ -425,10 +435,9 @@ TEST_F(WirevaneDesktop, WithoutAnyDisplayItRunsAndSigtermEndsIt) {
   environment.insert("XDG_RUNTIME_DIR", config.path());
   program = std::make_unique<Process>(WIREVANE_PATH, QStringList{}, environment,
                                       Process::Output::KeepBoth, QFileInfo(WIREVANE_PATH).path());
-  const auto claimed = [&] {
-    return !QDir(config.path()).entryList({"wirevane-*.lock"}, QDir::Files).isEmpty();
-  };
-  EXPECT_TRUE(WaitUntil(claimed, 10s)) << "the session was never claimed";
+  // Up once it answers termination requests, which it sets up after claiming the session.
+  EXPECT_TRUE(WaitUntil([&] { return Catches(program->Pid(), SIGTERM); }, 10s))
+      << "it never came up";
   ASSERT_TRUE(program->Running()) << program->TakeOutput().toStdString();
   program->Signal(SIGTERM);
   EXPECT_TRUE(program->EndsWith(0, 10s)) << program->TakeOutput().toStdString();
