@@ -5,6 +5,7 @@
 #include "platform/PeriodicTimer.h"
 #include "platform/ReadyPictures.h"
 #include "platform/TrayReports.h"
+#include "platform/X11Display.h"
 #include "platform/XEmbedTrayIcon.h"
 
 #include <QApplication>
@@ -114,7 +115,7 @@ class TrayWatch final : public QObject {
  private:
   // A host that is there says when it goes; only an XEmbed tray has to be looked for.
   void PollWhileNoHost(TrayKind available) {
-    if (!qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) return;
+    if (!X11Display()) return;
     if (available == TrayKind::StatusNotifierItem)
       xembedPoll_.stop();
     else if (!xembedPoll_.isActive())

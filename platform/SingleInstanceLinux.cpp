@@ -7,8 +7,9 @@
 // which the next holder replaces.
 #include "platform/SingleInstance.h"
 
+#include "platform/X11Display.h"
+
 #include <QFile>
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -76,10 +77,8 @@ QByteArray ReadLine(int fd, int limitMs) {
 // the Wayland display; on X11 the one the program connected to, also when -display named it.
 QString SessionDisplay() {
   QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  // Qt's offscreen platform answers as X11 too, with no display.
-  Display* connection = x11 ? x11->display() : nullptr;
-  if (display.isEmpty() && connection) display = QString::fromLocal8Bit(XDisplayString(connection));
+  Display* x11 = X11Display();
+  if (display.isEmpty() && x11) display = QString::fromLocal8Bit(XDisplayString(x11));
   if (display.isEmpty()) display = qEnvironmentVariable("DISPLAY");
   return display.replace(u'/', u'_');
 }

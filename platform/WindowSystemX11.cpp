@@ -2,7 +2,7 @@
 // The window system beneath Qt on X11: the pointer's real state, EWMH window states, the focus.
 #include "platform/WindowSystem.h"
 
-#include <QGuiApplication>
+#include "platform/X11Display.h"
 
 #include <algorithm>
 #include <vector>
@@ -102,7 +102,7 @@ class X11WindowSystem final : public WindowSystem {
 }  // namespace
 
 std::unique_ptr<WindowSystem> MakeX11WindowSystem() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (!x11 || !x11->display()) return nullptr;
-  return std::make_unique<X11WindowSystem>(x11->display());
+  Display* display = X11Display();
+  if (!display) return nullptr;
+  return std::make_unique<X11WindowSystem>(display);
 }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/XEmbedTrayIcon.h"
 
+#include "platform/X11Display.h"
+
 #include <QBitmap>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
@@ -25,11 +26,6 @@ constexpr long SystemTrayRequestDock = 0;
 // _XEMBED_INFO: protocol version 0; the tray maps the icon once it holds it.
 constexpr long XEmbedVersion = 0;
 constexpr long XEmbedMapped = 1;
-
-Display* X11Display() {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 ? x11->display() : nullptr;
-}
 
 }  // namespace
 
