@@ -21,7 +21,8 @@ bool ReadsIco(const QJsonObject& metaData) {
              .contains(QLatin1String("ico"));
 }
 
-// Where Qt looks for image plugins, in its order.
+// Looked for where Qt looks for image plugins, in its order: those built in, then each library
+// path's imageformats folder.
 QImageIOPlugin* FindIcoPlugin() {
   for (const QStaticPlugin& plugin : QPluginLoader::staticPlugins())
     if (ReadsIco(plugin.metaData())) return qobject_cast<QImageIOPlugin*>(plugin.instance());
