@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 
 #include <QPointer>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -96,8 +97,9 @@ void TQvTimerManager::RefreshInterval() {
 
 void TQvTimerManager::DoTimeouts(QObject*) {
   // The pass covers the items present at its start; handlers may add items (seen next tick) or
-  // delete them (skipped from then on, even if already released).
-  const std::vector<QPointer<TQvTimerItem>> pass(FTimerItems.begin(), FTimerItems.end());
+  // delete them (skipped from then on, even if already released). Held on the stack: a tick
+  // comes ten times a second while the icon animates.
+  const QVarLengthArray<QPointer<TQvTimerItem>, 8> pass(FTimerItems.begin(), FTimerItems.end());
   for (const QPointer<TQvTimerItem>& item : pass) {
     if (!item || !Contains(item)) continue;
     if (item->Enabled() && item->OnTimer.Assigned() && item->ShouldTimeout()) item->TimeOut();
