@@ -46,7 +46,9 @@ std::unique_ptr<QImageIOHandler> IcoReader(QIODevice* device, QString* error) {
     *error = QStringLiteral("no image plugin reads ICO files");
     return nullptr;
   }
-  if (!(plugin->capabilities(device, "ico") & QImageIOPlugin::CanRead)) {
+  // Asked without naming the format, the plugin looks at the device's contents: named, it would
+  // answer for the format alone.
+  if (!(plugin->capabilities(device, QByteArray()) & QImageIOPlugin::CanRead)) {
     *error = QStringLiteral("not in the ICO format");
     return nullptr;
   }

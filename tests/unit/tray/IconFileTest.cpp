@@ -93,7 +93,8 @@ TEST_F(IconFileTest, APictureOfAnotherFormatIsNoIcon) {
     QvLoadIconFile(path, {QSize(16, 16)});
     ADD_FAILURE() << "a PNG file was read as an icon";
   } catch (const Exception& error) {
-    EXPECT_TRUE(error.Message().contains("frame.ico\" is not an icon")) << error.what();
+    EXPECT_TRUE(error.Message().contains("frame.ico\" is not an icon: not in the ICO format"))
+        << error.what();
   }
 }
 
